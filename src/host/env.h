@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/clock.h"
+#include "host/file_system.h"
+#include "host/keyboard.h"
+#include "host/signals.h"
+#include "host/standard_output.h"
+
+namespace vortelin {
+
+// Everything the program asks of the operating system. Tests hand in their
+// own parts to inject faults.
+struct Env {
+  FileSystem& files;
+  Clock& clock;
+  StandardOutput& output;
+  Keyboard& keyboard;
+  Signals& signals;
+};
+
+// The host's own parts, made once for the process.
+Env& posixEnv();
+
+}  // namespace vortelin

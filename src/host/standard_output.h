@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/host_error.h"
+
+namespace vortelin {
+
+// Columns and rows of a terminal window; 0 when unknown.
+struct WindowSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The process's standard output, and the terminal when it is one.
+class StandardOutput {
+ public:
+  virtual ~StandardOutput() = default;
+
+  // Whether standard output is a terminal; tested once, at the start.
+  virtual bool isTerminal() const = 0;
+  // The terminal's window size; zeros when unknown or not a terminal.
+  virtual WindowSize windowSize() const = 0;
+  // Whether the locale's character set is UTF-8.
+  virtual bool utf8() const = 0;
+
+  // Writes `bytes`. A refused or short write is ignored; only a failure of
+  // the device itself is returned (deviceFailure).
+  virtual HostError write(std::string_view bytes) = 0;
+
+  // The bytes that leave the terminal as it was found (scroll region reset,
+  // cursor shown where the report ended); written if a terminating signal
+  // ends the run. Kept up to date by the console.
+  virtual void setRestoreText(std::string_view bytes) = 0;
+};
+
+}  // namespace vortelin

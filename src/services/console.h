@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "host/standard_output.h"
+#include "services/text.h"
+
+namespace vortelin {
+
+// A screen position, row and column counted from 1.
+struct CursorPos {
+  int row;
+  int column;
+};
+
+// The PC text screen: a grid of width() by height() cells with one cursor,
+// kept in memory. On a terminal every change is mirrored onto it; when
+// standard output is redirected the report goes there as bytes instead and
+// the screen exists only in memory, 80 by 25.
+class Console {
+ public:
+  explicit Console(StandardOutput& output);
+
+  // Blanks every cell; the cursor goes to row 1, column 1.
+  void clearScreen();
+  // Writes `text` by the fit rule and the character rules.
+  void printText(const Text& text);
+  // printText, then a line end.
+  void printLine(const Text& text);
+  // The row of the next character, 1 to height().
+  int cursorRow() const;
+  // The column of the next character, 1 to width().
+  int cursorColumn() const;
+  // Puts the cursor at `position`; 5 when it is not on the screen.
+  void moveCursor(CursorPos position);
+  // Leaves the terminal as it was found: scroll region reset, cursor shown
+  // at the cursor's place. Does nothing on redirected output.
+  void release();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The character code in a cell, for the screen's readers and tests.
+  unsigned char cell(int row, int column) const;
+
+ private:
+  StandardOutput& output_;
+  int width_ = 80;
+  int height_ = 25;
+  std::vector<unsigned char> cells_;
+  int row_ = 1;
+  int column_ = 1;
+};
+
+}  // namespace vortelin

@@ -1,0 +1,59 @@
+#include "services/text.h"
+
+#include <new>
+
+#include "services/error_code.h"
+
+namespace vortelin {
+namespace {
+
+// Runs `make`, turning exhausted memory into the texts' own failure.
+template <typename Make>
+Text madeText(Make make) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    raise(errc::outOfStringSpace);
+  }
+}
+
+}  // namespace
+
+Text numberText(long number) {
+  return madeText([number] {
+    Text digits = std::to_string(number < 0 ? -number : number);
+    return (number < 0 ? "-" : " ") + digits;
+  });
+}
+
+Text trimLeft(const Text& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) return Text();
+  return madeText([&] { return text.substr(first); });
+}
+
+Text leftText(const Text& text, int count) {
+  if (count < 0) raise(errc::illegalFunctionCall);
+  return madeText([&] { return text.substr(0, count); });
+}
+
+Text midText(const Text& text, int start, int count) {
+  if (count < 0 || start < 1) raise(errc::illegalFunctionCall);
+  const std::size_t from = static_cast<std::size_t>(start) - 1;
+  if (from >= text.size()) return Text();
+  return madeText([&] { return text.substr(from, count); });
+}
+
+Text joinText(const Text& first, const Text& second) {
+  if (first.size() + second.size() > maxTextLength) {
+    raise(errc::illegalFunctionCall);
+  }
+  return madeText([&] { return first + second; });
+}
+
+Text charText(int code) {
+  if (code < 0 || code > 255) raise(errc::illegalFunctionCall);
+  return madeText([code] { return Text(1, static_cast<char>(code)); });
+}
+
+}  // namespace vortelin
