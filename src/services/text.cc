@@ -21,8 +21,10 @@ Text madeText(Make make) {
 
 Text numberText(long number) {
   return madeText([number] {
-    Text digits = std::to_string(number < 0 ? -number : number);
-    return (number < 0 ? "-" : " ") + digits;
+    Text text(1, number < 0 ? '-' : ' ');
+    const unsigned long magnitude =
+        number < 0 ? 0UL - static_cast<unsigned long>(number) : number;
+    return text.append(std::to_string(magnitude));
   });
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/standard_output.h"
+
+namespace vortelin::testing {
+
+// Standard output captured in memory: redirected by default, or a terminal
+// of a given size. Every write can be made to answer a chosen HostError.
+class FakeStandardOutput : public StandardOutput {
+ public:
+  bool terminal = false;
+  WindowSize size{80, 25};
+  bool utf8Locale = true;
+  std::string bytes;
+  std::vector<std::string> writes;
+  std::string restoreText;
+  std::deque<HostError> faults;
+
+  bool isTerminal() const override { return terminal; }
+  WindowSize windowSize() const override {
+    return terminal ? size : WindowSize{};
+  }
+  bool utf8() const override { return utf8Locale; }
+  HostError write(std::string_view data) override {
+    if (!faults.empty()) {
+      HostError error = faults.front();
+      faults.pop_front();
+      if (error != HostError::none) return error;
+    }
+    bytes.append(data);
+    writes.emplace_back(data);
+    return HostError::none;
+  }
+  void setRestoreText(std::string_view text) override { restoreText = text; }
+};
+
+}  // namespace vortelin::testing
