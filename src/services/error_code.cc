@@ -2,7 +2,7 @@
 
 namespace vortelin {
 
-void raise(ErrorCode code, std::source_location where) {
+void raise(ErrorCode code, SourceLocation where) {
   throw RunError{code, where};
 }
 

@@ -1,0 +1,106 @@
+#include "config/line_reader.h"
+
+#include <new>
+#include <span>
+
+#include "config/config_errors.h"
+#include "services/error_code.h"
+
+namespace vortelin {
+namespace {
+
+constexpr std::size_t bufferSize = 4096;
+constexpr int nul = 0x00;
+constexpr int lf = 0x0A;
+constexpr int cr = 0x0D;
+constexpr int endMark = 0x1A;
+
+}  // namespace
+
+LineReader::LineReader(FileSystem& files) : files_(files) {}
+
+LineReader::~LineReader() = default;
+
+void LineReader::open(std::string_view name) {
+  // The buffer comes first, so that a failure here leaves nothing open.
+  try {
+    buffer_ = std::make_unique<char[]>(bufferSize);
+  } catch (const std::bad_alloc&) {
+    raise(errc::outOfMemory);
+  }
+  FileHandle file = -1;
+  if (HostError error = files_.open(name, file); error != HostError::none) {
+    raise(configOpenErrorCode(error));
+  }
+  file_ = file;
+  isOpen_ = true;
+  atEnd_ = false;
+  putBack_ = noByte;
+  bufferFill_ = bufferPos_ = 0;
+}
+
+Text LineReader::readLine() {
+  int byte = nextByte();
+  if (byte == endOfFile) raise(errc::inputPastEndOfFile);
+  Text line;
+  // The byte before in the file, NULs included: only a CR right behind an
+  // LF of this line stays in the line.
+  int previous = noByte;
+  for (; byte != endOfFile; previous = byte, byte = nextByte()) {
+    if (byte == nul) continue;
+    if (byte == cr && previous != lf) {
+      const int after = nextByte();
+      if (after != lf && after != endOfFile) putBack_ = after;
+      break;
+    }
+    if (line.size() == maxLineLength) raise(errc::illegalFunctionCall);
+    try {
+      line.push_back(static_cast<char>(byte));
+    } catch (const std::bad_alloc&) {
+      raise(errc::outOfStringSpace);
+    }
+  }
+  return line;
+}
+
+void LineReader::close() {
+  if (!isOpen_) return;
+  // The host releases the handle even when it reports a failure, so the
+  // reader counts as closed either way.
+  isOpen_ = false;
+  atEnd_ = true;
+  putBack_ = noByte;
+  buffer_.reset();
+  if (HostError error = files_.close(file_); error != HostError::none) {
+    raise(configReadErrorCode(error));
+  }
+}
+
+int LineReader::nextByte() {
+  if (putBack_ != noByte) {
+    const int byte = putBack_;
+    putBack_ = noByte;
+    return byte;
+  }
+  if (atEnd_) return endOfFile;
+  if (bufferPos_ == bufferFill_) {
+    std::size_t count = 0;
+    const HostError error =
+        files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count);
+    if (error != HostError::none) raise(configReadErrorCode(error));
+    bufferFill_ = count;
+    bufferPos_ = 0;
+    if (count == 0) {
+      atEnd_ = true;
+      return endOfFile;
+    }
+  }
+  const int byte = static_cast<unsigned char>(buffer_[bufferPos_++]);
+  if (byte == endMark) {
+    atEnd_ = true;
+    return endOfFile;
+  }
+  return byte;
+}
+
+}  // namespace vortelin

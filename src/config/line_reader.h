@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "host/file_system.h"
+#include "services/text.h"
+
+namespace vortelin {
+
+// A text file read line by line, DOS style.
+//
+// A line ends at a CR (0x0D), which is not part of it; an LF directly after
+// that CR is consumed with it, any other byte begins the next line. An LF is
+// always part of the line and never ends it, and a CR that directly follows
+// an LF of the line (no byte between, not even a NUL) is part of the line
+// too. NUL bytes are dropped. The physical end of the file, or the mark
+// 0x1A wherever it stands, is the end: it ends a line in progress without
+// error, and from then on the file is never touched again.
+//
+// Every failure raises RunError: see readLine and config_errors.h.
+class LineReader {
+ public:
+  // The longest line readLine returns.
+  static constexpr std::size_t maxLineLength = 32766;
+
+  explicit LineReader(FileSystem& files);
+  // Does not close the file: a reader abandoned by a failure leaves its file
+  // open in `files` until the run ends and FileSystem::closeAll releases it.
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens the existing file `name` for reading only; never creates or
+  // writes it. The reader must not be open. Raises 7 when there is no
+  // memory for the reader's buffer.
+  void open(std::string_view name);
+
+  // The next line. Raises 62 when the end was reached before the line
+  // begins (also when the reader is not open), 5 for a line longer than
+  // maxLineLength, 14 when memory for texts runs out.
+  Text readLine();
+
+  // Releases the file. Closing a reader that is not open does nothing.
+  void close();
+
+ private:
+  static constexpr int endOfFile = -1;
+  static constexpr int noByte = -2;
+
+  // The next byte of the file (0-255), or endOfFile.
+  int nextByte();
+
+  FileSystem& files_;
+  FileHandle file_ = -1;
+  bool isOpen_ = false;
+  bool atEnd_ = true;
+  int putBack_ = noByte;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t bufferFill_ = 0;
+  std::size_t bufferPos_ = 0;
+};
+
+}  // namespace vortelin

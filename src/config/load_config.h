@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "config/packet_config.h"
+#include "host/file_system.h"
+
+namespace vortelin {
+
+// The configuration file, looked for in the current directory only.
+inline constexpr std::string_view configFileName = "VORTELIN.DAT";
+
+// Reads the four lines of configFileName into a PacketConfig: the packet
+// directory (a backslash appended unless it is empty or ends in one), the
+// base name (cut before its first period), the first and the second
+// extension (each cut to 3 bytes); all upper-cased. Anything after the
+// fourth line is never read. The file is opened for reading only and is
+// closed again before this returns.
+//
+// Raises RunError on any failure: 62 when the file holds fewer than four
+// lines, the numbers of line_reader.h and config_errors.h otherwise. A
+// failure leaves the file open, for FileSystem::closeAll at the run's end.
+PacketConfig loadConfig(FileSystem& files);
+
+}  // namespace vortelin
