@@ -1,0 +1,18 @@
+#include "driver/end_run.h"
+
+#include "config/config_errors.h"
+
+namespace vortelin {
+
+int endRun(Env& env, Console& console, ErrorTrap& trap) {
+  trap.makeBusy();
+  // The only file the run opens is the configuration file, so a failed
+  // close is numbered as a failed close of it.
+  const HostError error = env.files.closeAll();
+  if (error != HostError::none) raise(configReadErrorCode(error));
+  console.release();
+  env.signals.disarm();
+  return 0;
+}
+
+}  // namespace vortelin

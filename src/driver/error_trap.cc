@@ -1,0 +1,16 @@
+#include "driver/error_trap.h"
+
+namespace vortelin {
+
+void reportTrapped(Console& console, ErrorCode code) {
+  // Ends the line the failure interrupted; an empty line only when the
+  // cursor already stood at the start of one.
+  console.printLine("");
+  console.printText(charText(7));
+  console.printText("Error #");
+  console.printText(joinText(numberText(code), " "));
+  console.printLine("... Aborting!");
+  console.printLine("");
+}
+
+}  // namespace vortelin

@@ -1,0 +1,53 @@
+#include "driver/rename_file.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/full_name.h"
+#include "services/error_code_for.h"
+
+namespace vortelin {
+
+ErrorCode renameErrorCode(HostError error) {
+  if (const auto device = deviceFailureOf(error)) return errorCodeFor(*device);
+  switch (error) {
+    case HostError::notFound:
+      return errc::fileNotFound;
+    case HostError::pathNotFound:
+      return errc::pathNotFound;
+    case HostError::alreadyExists:
+    case HostError::accessDenied:
+    case HostError::isDirectory:
+      return errc::fileAlreadyExists;
+    case HostError::crossDevice:
+      return errc::renameAcrossDisks;
+    case HostError::noSuchDrive:
+    case HostError::noCurrentDirectory:
+      return errc::deviceUnavailable;
+    case HostError::sharingOrLock:
+      return errorCodeFor(DeviceFailure{.sharingOrLock = true});
+    default:
+      return errc::illegalFunctionCall;
+  }
+}
+
+void renameFile(FileSystem& files, const Text& oldName, const Text& newName) {
+  const CurrentDirectoryOf directoryOf =
+      [&files](char drive) -> std::optional<std::string> {
+    std::string directory;
+    if (files.currentDirectory(drive, directory) != HostError::none) {
+      return std::nullopt;
+    }
+    return directory;
+  };
+  const std::vector<std::string> openNames = files.openNames();
+  const FullName from = fullName(oldName, currentDrive, directoryOf, openNames);
+  if (from.failure != 0) raise(from.failure);
+  const FullName to = fullName(newName, currentDrive, directoryOf, openNames);
+  if (to.failure != 0) raise(to.failure);
+  const HostError error = files.rename(from.path, to.path);
+  if (error != HostError::none) raise(renameErrorCode(error));
+}
+
+}  // namespace vortelin

@@ -1,0 +1,60 @@
+#include "driver/save_packet.h"
+
+#include "driver/dated_name.h"
+#include "driver/file_exists.h"
+#include "driver/rename_file.h"
+
+namespace vortelin {
+namespace {
+
+Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
+  // The period stands also before an empty extension.
+  return joinText(joinText(joinText(config.packetDir, config.baseName), "."),
+                  packetExt);
+}
+
+void reportLimitExceeded(Console& console) {
+  console.printLine("");
+  console.printLine(joinText(joinText("Error!  Exceeded limit of ",
+                                      trimLeft(numberText(dailyPacketLimit))),
+                             " packets for today!  Aborting ..."));
+  console.printLine("");
+}
+
+}  // namespace
+
+PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
+                         const Text& packetExt) {
+  const Text packetName = packetNameOf(config, packetExt);
+  console.printText("Packet Name: ");
+  console.printLine(packetName);
+  console.printText("Changing To: ");
+  const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
+  console.printLine("Working ...");
+  if (!fileExists(env.files, packetName)) {
+    console.moveCursor(resultPos);
+    console.printLine("Not Found - Unchanged!");
+    return PacketOutcome::done;
+  }
+  return renameToDatedName(env, console, config, packetExt, resultPos);
+}
+
+PacketOutcome renameToDatedName(Env& env, Console& console,
+                                const PacketConfig& config,
+                                const Text& packetExt, CursorPos resultPos) {
+  for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
+    const Text packetName =
+        joinText(config.packetDir,
+                 datedName(env.clock, config.baseName, packetExt, counter));
+    console.moveCursor(resultPos);
+    console.printLine(packetName);
+    if (!fileExists(env.files, packetName)) {
+      renameFile(env.files, packetNameOf(config, packetExt), packetName);
+      return PacketOutcome::done;
+    }
+  }
+  reportLimitExceeded(console);
+  return PacketOutcome::limitExceeded;
+}
+
+}  // namespace vortelin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "config/packet_config.h"
+#include "host/env.h"
+#include "services/console.h"
+#include "services/text.h"
+
+namespace vortelin {
+
+// The most packets of one name and extension kept on one day: the number of
+// dated names in a packet's series.
+inline constexpr int dailyPacketLimit = 9;
+
+// How the treatment of a packet ended.
+enum class PacketOutcome {
+  done,           // reported absent, or renamed: the run goes on
+  limitExceeded,  // all dated names taken, the limit reported: the run ends
+};
+
+// Treats the packet packetDir + baseName + "." + `packetExt`: reports its
+// name, then, behind "Changing To: ", either "Not Found - Unchanged!" or
+// the dated names tried (renameToDatedName). Failures are raised.
+[[nodiscard]] PacketOutcome savePacket(Env& env, Console& console,
+                                       const PacketConfig& config,
+                                       const Text& packetExt);
+
+// Renames the packet of `packetExt`, which exists, to the first free name
+// of its day's series, writing each candidate at `resultPos` before it is
+// tested. When all dailyPacketLimit names are taken, writes the limit
+// message instead and renames nothing.
+[[nodiscard]] PacketOutcome renameToDatedName(Env& env, Console& console,
+                                              const PacketConfig& config,
+                                              const Text& packetExt,
+                                              CursorPos resultPos);
+
+}  // namespace vortelin
