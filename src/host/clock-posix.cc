@@ -1,0 +1,28 @@
+#include "host/clock-posix.h"
+
+#include <time.h>
+
+namespace vortelin {
+namespace {
+
+// The first day DOS knows, for a host clock that cannot be read.
+constexpr CalendarDate dosEpoch{1980, 1, 1};
+
+}  // namespace
+
+PosixClock::PosixClock() {
+  // localtime_r() need not read TZ by itself.
+  ::tzset();
+}
+
+CalendarDate PosixClock::today() {
+  const time_t now = ::time(nullptr);
+  struct tm local;
+  if (now == static_cast<time_t>(-1) ||
+      ::localtime_r(&now, &local) == nullptr) {
+    return dosEpoch;
+  }
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace vortelin

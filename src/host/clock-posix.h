@@ -1,0 +1,14 @@
+#pragma once
+
+#include "host/clock.h"
+
+namespace vortelin {
+
+// The host's local date (the TZ setting applies), read anew at every call.
+class PosixClock : public Clock {
+ public:
+  PosixClock();
+  CalendarDate today() override;
+};
+
+}  // namespace vortelin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+#include "host/rename_no_replace-posix.h"
+
+namespace vortelin {
+
+// The host's files seen as DOS sees them: drive C: is the whole tree from
+// "/" and the current drive, whose current directory is the working
+// directory; no other drive exists. Every part of a name is found without
+// regard to case, and when opening also by its DOS short form. Renames
+// never replace an existing name.
+class PosixFileSystem : public FileSystem {
+ public:
+  PosixFileSystem();
+  // Renames through `renameCalls` instead of the host's own calls.
+  explicit PosixFileSystem(RenameCalls& renameCalls);
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+  // Releases the files still open.
+  ~PosixFileSystem() override;
+
+  HostError open(std::string_view name, FileHandle& file) override;
+  HostError read(FileHandle file, std::span<char> buffer,
+                 std::size_t& count) override;
+  HostError close(FileHandle file) override;
+  HostError closeAll() override;
+  std::vector<std::string> openNames() const override;
+  HostError probe(std::string_view name) override;
+  HostError currentDirectory(char drive, std::string& directory) override;
+  HostError rename(const FullPath& from, const FullPath& to) override;
+
+ private:
+  struct OpenFile {
+    FileHandle handle;
+    std::string name;
+  };
+
+  bool isOpen(FileHandle file) const;
+
+  RenameCalls& renameCalls_;
+  std::vector<OpenFile> openFiles_;
+};
+
+}  // namespace vortelin

@@ -1,0 +1,317 @@
+#include "host/file_system-posix.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/testing/scratch_directory.h"
+
+namespace vortelin {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::WorkingDirectory;
+
+// Each test runs in a scratch directory that is also the working directory.
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  // The contents of the file that `name` opens, or why it does not open.
+  std::string opened(std::string_view name) {
+    FileHandle file = -1;
+    if (HostError error = files.open(name, file); error != HostError::none) {
+      return "error " + std::to_string(static_cast<int>(error));
+    }
+    std::string contents;
+    char buffer[3];
+    std::size_t count = 0;
+    do {
+      EXPECT_EQ(files.read(file, buffer, count), HostError::none);
+      contents.append(buffer, count);
+    } while (count != 0);
+    EXPECT_EQ(files.close(file), HostError::none);
+    return contents;
+  }
+  static std::string failure(HostError error) {
+    return "error " + std::to_string(static_cast<int>(error));
+  }
+  // The scratch directory as a rooted DOS name with backslashes.
+  std::string dosRoot() const {
+    std::string root = scratch.path();
+    std::replace(root.begin(), root.end(), '/', '\\');
+    return root;
+  }
+
+  ScratchDirectory scratch;
+  WorkingDirectory inside{scratch.path()};
+  PosixFileSystem files;
+};
+
+TEST_F(PosixFileSystemTest, LookupFindsEachPartAsDosWould) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> disk;  // each file holds its own name
+    std::string name;
+    std::string found;  // contents opened, or failure(...)
+  };
+  const Case cases[] = {
+      {"exact spelling", {"OUTBOUND.PKT"}, "OUTBOUND.PKT", "OUTBOUND.PKT"},
+      {"lower case on disk", {"outbound.pkt"}, "OUTBOUND.PKT", "outbound.pkt"},
+      {"exact spelling wins over case variants",
+       {"OUTBOUND.PKT", "Outbound.pkt", "outbound.pkt"},
+       "Outbound.pkt",
+       "Outbound.pkt"},
+      {"of several variants the bytewise smallest",
+       {"outbound.pkt", "OutBound.Pkt", "OUTBOUND.pkt"},
+       "OUTBOUND.PKT",
+       "OUTBOUND.pkt"},
+      {"bytes from 0x80 up are compared as they are",
+       {"\xe9t\xe9.pkt"},
+       "\xc9T\xc9.PKT",
+       failure(HostError::notFound)},
+      {"ASCII letters beside them are folded",
+       {"\xe9t\xe9.pkt"},
+       "\xe9T\xe9.PKT",
+       "\xe9t\xe9.pkt"},
+      {"a long part by its DOS short form",
+       {"OUTBOUND.PKT"},
+       "OUTBOUNDX.PKT",
+       "OUTBOUND.PKT"},
+      {"a long extension by its short form",
+       {"outbound.pkt"},
+       "OUTBOUNDXYZ.PKTX",
+       "outbound.pkt"},
+      {"the long name itself wins over the short form",
+       {"OUTBOUND.PKT", "outboundx.pkt"},
+       "OUTBOUNDX.PKT",
+       "outboundx.pkt"},
+      {"an empty extension names the entry without the period",
+       {"outbound"},
+       "OUTBOUND.",
+       "outbound"},
+      {"and not an entry that ends in a period",
+       {"OUTBOUND."},
+       "OUTBOUND.",
+       failure(HostError::notFound)},
+      {"directories without regard to case, either separator",
+       {"spool/in/outbound.pkt"},
+       "SPOOL\\IN/OUTBOUND.PKT",
+       "spool/in/outbound.pkt"},
+      {"directories by their short form",
+       {"longdire/x.pkt"},
+       "LONGDIRECTORY\\X.PKT",
+       "longdire/x.pkt"},
+      {"directories with an empty extension",
+       {"spool/x.pkt"},
+       "SPOOL.\\X.PKT",
+       "spool/x.pkt"},
+      {"'.' and '..' are themselves",
+       {"spool/x.pkt", "vortelin.dat"},
+       "SPOOL\\.\\..\\VORTELIN.DAT",
+       "vortelin.dat"},
+      {"a missing file",
+       {"spool/x.pkt"},
+       "SPOOL\\Y.PKT",
+       failure(HostError::notFound)},
+      {"a missing directory",
+       {"spool/x.pkt"},
+       "NOSUCH\\X.PKT",
+       failure(HostError::pathNotFound)},
+      {"a file where a directory should be",
+       {"spool"},
+       "SPOOL\\X.PKT",
+       failure(HostError::pathNotFound)},
+      {"a file spelled exactly wins over a directory variant",
+       {"SPOOL", "spool/x.pkt"},
+       "SPOOL\\X.PKT",
+       failure(HostError::pathNotFound)},
+      {"a directory is no file",
+       {"outbound.pkt/x"},
+       "OUTBOUND.PKT",
+       failure(HostError::isDirectory)},
+      {"a name ending in a separator is a directory",
+       {"spool/x.pkt"},
+       "SPOOL\\",
+       failure(HostError::isDirectory)},
+      {"the drive alone is its current directory",
+       {"x.pkt"},
+       "C:",
+       failure(HostError::isDirectory)},
+      {"drive C: relative", {"spool/x.pkt"}, "C:SPOOL\\X.PKT", "spool/x.pkt"},
+      {"drive c: relative", {"spool/x.pkt"}, "c:spool\\x.pkt", "spool/x.pkt"},
+      {"another drive does not exist",
+       {"x.pkt"},
+       "D:X.PKT",
+       failure(HostError::pathNotFound)},
+      {"another drive rooted",
+       {"x.pkt"},
+       "a:\\X.PKT",
+       failure(HostError::pathNotFound)},
+      {"the name ends at NUL",
+       {"x.pkt"},
+       std::string("X.PKT\0junk", 10),
+       "x.pkt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory disk;
+    for (const std::string& file : c.disk) disk.addFile(file, file);
+    WorkingDirectory there(disk.path());
+    EXPECT_EQ(opened(c.name), c.found);
+    const HostError probed = files.probe(c.name);
+    if (c.found.starts_with("error ")) {
+      EXPECT_NE(probed, HostError::none);
+    } else {
+      EXPECT_EQ(probed, HostError::none);
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, RootedNamesStartAtTheHostRoot) {
+  scratch.addFile("spool/outbound.pkt", "packet");
+  const std::string root = dosRoot();
+  {
+    // The working directory plays no part in a rooted name.
+    WorkingDirectory elsewhere("/");
+    EXPECT_EQ(opened(root + "\\SPOOL\\OUTBOUND.PKT"), "packet");
+    EXPECT_EQ(opened("C:" + root + "\\SPOOL\\OUTBOUND.PKT"), "packet");
+    EXPECT_EQ(opened("c:" + scratch.path() + "/spool/outbound.pkt"), "packet");
+    EXPECT_EQ(files.probe(root + "\\SPOOL\\OUTBOUND.PKT"), HostError::none);
+    EXPECT_NE(files.probe("SPOOL\\OUTBOUND.PKT"), HostError::none);
+  }
+  EXPECT_EQ(opened("SPOOL\\OUTBOUND.PKT"), "packet");
+  EXPECT_EQ(opened("D:" + root + "\\SPOOL\\OUTBOUND.PKT"),
+            failure(HostError::pathNotFound));
+}
+
+TEST_F(PosixFileSystemTest, AFifoWithoutWriterOpensAtOnceAndIsEmpty) {
+  ASSERT_EQ(::mkfifo((scratch / "outbound.pkt").c_str(), 0600), 0);
+  EXPECT_EQ(files.probe("OUTBOUND.PKT"), HostError::none);
+  EXPECT_EQ(opened("OUTBOUND.PKT"), "");
+}
+
+TEST_F(PosixFileSystemTest, EntriesThatCannotBeOpenedAreAbsent) {
+  // A socket cannot be opened at all.
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = scratch / "socket.pkt";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+  // Nor a link that leads nowhere, or only to itself.
+  std::filesystem::create_symlink("nowhere", scratch / "dangling.pkt");
+  std::filesystem::create_symlink("loop.pkt", scratch / "loop.pkt");
+
+  for (const char* name : {"SOCKET.PKT", "DANGLING.PKT", "LOOP.PKT"}) {
+    SCOPED_TRACE(name);
+    FileHandle file = -1;
+    EXPECT_NE(files.probe(name), HostError::none);
+    EXPECT_NE(files.open(name, file), HostError::none);
+    EXPECT_TRUE(files.openNames().empty());
+  }
+  ::close(listener);
+}
+
+TEST_F(PosixFileSystemTest, ADanglingExactSpellingHidesACaseVariant) {
+  std::filesystem::create_symlink("nowhere", scratch / "OUTBOUND.PKT");
+  scratch.addFile("outbound.pkt");
+  EXPECT_EQ(files.probe("OUTBOUND.PKT"), HostError::notFound);
+  // It is also the bytewise-first variant of any other spelling.
+  EXPECT_EQ(files.probe("Outbound.pkt"), HostError::notFound);
+  EXPECT_EQ(files.probe("outbound.pkt"), HostError::none);
+}
+
+TEST_F(PosixFileSystemTest, AnUnreadableFileIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens every file";
+  scratch.addFile("outbound.pkt");
+  ASSERT_EQ(::chmod((scratch / "outbound.pkt").c_str(), 0), 0);
+  EXPECT_EQ(files.probe("OUTBOUND.PKT"), HostError::accessDenied);
+  FileHandle file = -1;
+  EXPECT_EQ(files.open("OUTBOUND.PKT", file), HostError::accessDenied);
+}
+
+TEST_F(PosixFileSystemTest, OpenFilesAreKeptUnderTheNamesGiven) {
+  scratch.addFile("vortelin.dat", "config");
+  scratch.addFile("spool/x.pkt", "x");
+  FileHandle config = -1, packet = -1;
+  ASSERT_EQ(files.open("VORTELIN.DAT", config), HostError::none);
+  ASSERT_EQ(files.open("spool/X.PKT", packet), HostError::none);
+  EXPECT_EQ(files.openNames(),
+            (std::vector<std::string>{"VORTELIN.DAT", "spool/X.PKT"}));
+
+  char buffer[16];
+  std::size_t count = 0;
+  ASSERT_EQ(files.read(config, buffer, count), HostError::none);
+  EXPECT_EQ(std::string(buffer, count), "config");
+  ASSERT_EQ(files.read(config, buffer, count), HostError::none);
+  EXPECT_EQ(count, 0u);
+
+  ASSERT_EQ(files.close(config), HostError::none);
+  EXPECT_EQ(files.openNames(), std::vector<std::string>{"spool/X.PKT"});
+  EXPECT_NE(files.close(config), HostError::none);
+  EXPECT_NE(files.read(config, buffer, count), HostError::none);
+
+  ASSERT_EQ(files.open("VORTELIN.DAT", config), HostError::none);
+  EXPECT_EQ(files.closeAll(), HostError::none);
+  EXPECT_TRUE(files.openNames().empty());
+  EXPECT_NE(files.read(packet, buffer, count), HostError::none);
+  EXPECT_EQ(files.closeAll(), HostError::none);
+}
+
+TEST_F(PosixFileSystemTest, ProbeLeavesNothingOpen) {
+  scratch.addFile("outbound.pkt");
+  const auto descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = descriptors();
+  for (const char* name :
+       {"OUTBOUND.PKT", "NONE.PKT", "NOSUCH\\X.PKT", "OUTBOUND.PKT\\X", "."}) {
+    files.probe(name);
+  }
+  EXPECT_EQ(descriptors(), before);
+}
+
+TEST_F(PosixFileSystemTest, CurrentDirectoryOfDriveCIsTheWorkingDirectory) {
+  std::string directory;
+  ASSERT_EQ(files.currentDirectory('C', directory), HostError::none);
+  EXPECT_EQ(directory, scratch.path());
+  directory.clear();
+  ASSERT_EQ(files.currentDirectory('c', directory), HostError::none);
+  EXPECT_EQ(directory, scratch.path());
+  EXPECT_EQ(files.currentDirectory('D', directory),
+            HostError::noCurrentDirectory);
+}
+
+TEST_F(PosixFileSystemTest, ARemovedWorkingDirectoryIsNoCurrentDirectory) {
+  scratch.addDirectory("gone");
+  WorkingDirectory gone(scratch / "gone");
+  std::filesystem::remove(scratch / "gone");
+  std::string directory;
+  EXPECT_EQ(files.currentDirectory('C', directory),
+            HostError::noCurrentDirectory);
+  EXPECT_NE(files.probe("VORTELIN.DAT"), HostError::none);
+}
+
+TEST_F(PosixFileSystemTest, ADeepWorkingDirectoryIsReportedWhole) {
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "/a-rather-long-directory-name";
+  scratch.addDirectory(deep.substr(1));
+  WorkingDirectory there(scratch.path() + deep);
+  std::string directory;
+  ASSERT_EQ(files.currentDirectory('C', directory), HostError::none);
+  EXPECT_EQ(directory, scratch.path() + deep);
+}
+
+}  // namespace
+}  // namespace vortelin

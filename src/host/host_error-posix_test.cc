@@ -1,0 +1,65 @@
+#include "host/host_error-posix.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace vortelin {
+namespace {
+
+TEST(HostErrorOf, EveryErrorNumberTheFileCallsMeet) {
+  struct Row {
+    int error;
+    HostError file;       // about the file itself
+    HostError directory;  // about a directory of its path
+  };
+  const Row rows[] = {
+      {ENOENT, HostError::notFound, HostError::pathNotFound},
+      {ENOTDIR, HostError::pathNotFound, HostError::pathNotFound},
+      {EEXIST, HostError::alreadyExists, HostError::alreadyExists},
+      {ENOTEMPTY, HostError::alreadyExists, HostError::alreadyExists},
+      {EACCES, HostError::accessDenied, HostError::accessDenied},
+      {EPERM, HostError::accessDenied, HostError::accessDenied},
+      {EISDIR, HostError::isDirectory, HostError::isDirectory},
+      {EAGAIN, HostError::sharingOrLock, HostError::sharingOrLock},
+      {EWOULDBLOCK, HostError::sharingOrLock, HostError::sharingOrLock},
+      {ETXTBSY, HostError::sharingOrLock, HostError::sharingOrLock},
+      {EBUSY, HostError::sharingOrLock, HostError::sharingOrLock},
+      {ENOLCK, HostError::sharingOrLock, HostError::sharingOrLock},
+      {EDEADLK, HostError::sharingOrLock, HostError::sharingOrLock},
+      {EXDEV, HostError::crossDevice, HostError::crossDevice},
+      {ENOMEM, HostError::noMemory, HostError::noMemory},
+      {EMFILE, HostError::tooManyOpenFiles, HostError::tooManyOpenFiles},
+      {ENFILE, HostError::tooManyOpenFiles, HostError::tooManyOpenFiles},
+      {EROFS, HostError::writeProtected, HostError::writeProtected},
+      {ENOMEDIUM, HostError::driveNotReady, HostError::driveNotReady},
+      {EMEDIUMTYPE, HostError::unknownMedia, HostError::unknownMedia},
+      {EIO, HostError::deviceFailure, HostError::deviceFailure},
+      // Everything else is a plain refusal.
+      {ENAMETOOLONG, HostError::other, HostError::other},
+      {ELOOP, HostError::other, HostError::other},
+      {ENXIO, HostError::other, HostError::other},
+      {EBADF, HostError::other, HostError::other},
+      {EINVAL, HostError::other, HostError::other},
+      {ENOSPC, HostError::other, HostError::other},
+      {0, HostError::other, HostError::other},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.error);
+    EXPECT_EQ(hostErrorOf(row.error), row.file);
+    EXPECT_EQ(hostErrorOf(row.error, FailedName::file), row.file);
+    EXPECT_EQ(hostErrorOf(row.error, FailedName::directory), row.directory);
+  }
+}
+
+TEST(HostErrorOf, OnlyDeviceErrorsAreDeviceLevel) {
+  for (int error : {EIO, ENOMEDIUM, EMEDIUMTYPE, EROFS}) {
+    EXPECT_TRUE(deviceFailureOf(hostErrorOf(error)).has_value()) << error;
+  }
+  for (int error : {ENOENT, EACCES, EAGAIN, ENXIO, EMFILE, ENOMEM}) {
+    EXPECT_FALSE(deviceFailureOf(hostErrorOf(error)).has_value()) << error;
+  }
+}
+
+}  // namespace
+}  // namespace vortelin

@@ -1,0 +1,178 @@
+#include "host/name_lookup-posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/testing/scratch_directory.h"
+#include "host/unique_fd-posix.h"
+
+namespace vortelin {
+namespace {
+
+using testing::ScratchDirectory;
+
+// What a search finds among `entries`, in every order they could come in.
+std::vector<std::string> findings(std::string_view name,
+                                  std::string_view shortForm,
+                                  std::vector<std::string> entries) {
+  std::vector<std::string> found;
+  std::sort(entries.begin(), entries.end());
+  do {
+    EntrySearch search(name, shortForm);
+    for (const std::string& entry : entries) search.consider(entry.c_str());
+    found.push_back(search.found() ? std::string(search.match()) : "-");
+  } while (std::next_permutation(entries.begin(), entries.end()));
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+TEST(EntrySearch, FindsTheSameEntryInAnyOrder) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string shortForm;
+    std::vector<std::string> entries;
+    std::string found;  // "-" for none
+  };
+  const Case cases[] = {
+      {"exact spelling wins over a case variant",
+       "Outbound.Pkt",
+       "",
+       {"OUTBOUND.PKT", "Outbound.Pkt", "outbound.pkt"},
+       "Outbound.Pkt"},
+      {"of several variants the bytewise smallest",
+       "OUTBOUND.PKT",
+       "",
+       {"outbound.pkt", "OutBound.Pkt", "OUTBOUND.pkt", "oUTBOUND.PKT"},
+       "OUTBOUND.pkt"},
+      {"other names and longer or shorter ones do not match",
+       "OUTBOUND.PKT",
+       "",
+       {"OUTBOUND.PK", "OUTBOUND.PKTX", "OUTBOUND_PKT", "INBOUND.PKT"},
+       "-"},
+      {"bytes from 0x80 up are not folded",
+       "\xc9T\xc9.PKT",
+       "",
+       {"\xe9t\xe9.pkt"},
+       "-"},
+      {"ASCII letters around them are",
+       "\xe9T\xe9.PKT",
+       "",
+       {"\xe9t\xe9.pkt", "x"},
+       "\xe9t\xe9.pkt"},
+      {"no folding of non-letters ('@' is not '`')", "@", "", {"`"}, "-"},
+      {"the short form only when the name matches nothing",
+       "OUTBOUNDX.PKT",
+       "OUTBOUND.PKT",
+       {"outbound.pkt", "outboundx.pkt"},
+       "outboundx.pkt"},
+      {"the short form without regard to case",
+       "OUTBOUNDX.PKT",
+       "OUTBOUND.PKT",
+       {"outbound.pkt", "Outbound.pkt"},
+       "Outbound.pkt"},
+      {"the short form spelled exactly wins",
+       "OUTBOUNDX.PKT",
+       "OUTBOUND.PKT",
+       {"Outbound.pkt", "OUTBOUND.PKT"},
+       "OUTBOUND.PKT"},
+      {"a name no entry can have", "A/B", "", {"A", "B", "A/B"}, "-"},
+      {"a name with NUL in it", std::string("A\0B", 3), "", {"A"}, "-"},
+      {"a name too long for an entry finds its short form",
+       std::string(300, 'A') + ".PKT",
+       "AAAAAAAA.PKT",
+       {"aaaaaaaa.pkt"},
+       "aaaaaaaa.pkt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings(c.name, c.shortForm, c.entries),
+              std::vector<std::string>{c.found});
+  }
+}
+
+class ScanDirectoryTest : public ::testing::Test {
+ protected:
+  UniqueFd openScratch(int flags) {
+    return UniqueFd(::open(scratch.path().c_str(), flags));
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(ScanDirectoryTest, OneReadingServesEverySearchThroughALargeDirectory) {
+  // Enough entries for many buffers of the reading.
+  for (int i = 0; i < 5000; ++i) {
+    scratch.addFile("entry-with-a-longish-name-" + std::to_string(i));
+  }
+  scratch.addFile("Outbound.Pkt");
+  scratch.addFile("outbound.PKT");
+  scratch.addFile("ou060190.pkt");
+  EntrySearch packet("OUTBOUND.PKT"), candidate("OU060190.PKT"),
+      missing("OU060190.PK2"), last("ENTRY-WITH-A-LONGISH-NAME-4999");
+  EntrySearch* const searches[] = {&packet, &candidate, &missing, &last};
+  const UniqueFd directory = openScratch(O_PATH | O_DIRECTORY);
+  ASSERT_EQ(scanDirectory(directory.get(), searches), HostError::none);
+  EXPECT_EQ(packet.match(), "Outbound.Pkt");
+  EXPECT_EQ(candidate.match(), "ou060190.pkt");
+  EXPECT_FALSE(missing.found());
+  EXPECT_EQ(last.match(), "entry-with-a-longish-name-4999");
+}
+
+TEST_F(ScanDirectoryTest, AcceptsTheWorkingDirectory) {
+  scratch.addFile("vortelin.dat");
+  testing::WorkingDirectory inside(scratch.path());
+  EntrySearch config("VORTELIN.DAT");
+  EntrySearch* const searches[] = {&config};
+  ASSERT_EQ(scanDirectory(AT_FDCWD, searches), HostError::none);
+  EXPECT_EQ(config.match(), "vortelin.dat");
+}
+
+TEST_F(ScanDirectoryTest, AnUnreadableDirectoryIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  scratch.addDirectory("locked");
+  ASSERT_EQ(::chmod((scratch / "locked").c_str(), 0100), 0);
+  const UniqueFd directory(
+      ::open((scratch / "locked").c_str(), O_PATH | O_DIRECTORY));
+  EntrySearch any("X");
+  EntrySearch* const searches[] = {&any};
+  EXPECT_EQ(scanDirectory(directory.get(), searches), HostError::accessDenied);
+  ::chmod((scratch / "locked").c_str(), 0700);
+}
+
+TEST(OpenEntry, ExactSpellingIsOpenedWithoutAVariantLookup) {
+  ScratchDirectory scratch;
+  scratch.addFile("x.pkt", "lower");
+  scratch.addFile("X.PKT", "upper");
+  const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
+  int fd = -1;
+  ASSERT_EQ(
+      openEntry(directory.get(), "X.PKT", "", O_RDONLY, FailedName::file, fd),
+      HostError::none);
+  const UniqueFd file(fd);
+  char contents[8] = {};
+  ASSERT_EQ(::read(file.get(), contents, sizeof contents), 5);
+  EXPECT_STREQ(contents, "upper");
+}
+
+TEST(OpenEntry, MissingEntryIsReportedForItsRole) {
+  ScratchDirectory scratch;
+  const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
+  int fd = -1;
+  EXPECT_EQ(
+      openEntry(directory.get(), "NONE", "", O_RDONLY, FailedName::file, fd),
+      HostError::notFound);
+  EXPECT_EQ(openEntry(directory.get(), "NONE", "", O_PATH | O_DIRECTORY,
+                      FailedName::directory, fd),
+            HostError::pathNotFound);
+  EXPECT_EQ(
+      openEntry(directory.get(), "A/B", "", O_RDONLY, FailedName::file, fd),
+      HostError::notFound);
+}
+
+}  // namespace
+}  // namespace vortelin

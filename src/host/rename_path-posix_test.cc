@@ -1,0 +1,148 @@
+#include "host/rename_path-posix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/file_system-posix.h"
+#include "host/testing/scratch_directory.h"
+
+namespace vortelin {
+namespace {
+
+using testing::ScratchDirectory;
+using Names = std::vector<std::string>;
+
+class RenamePathTest : public ::testing::Test {
+ protected:
+  // A full form below the scratch directory, its parts as the program
+  // spelled them.
+  FullPath path(std::string_view relative) const {
+    return scratch.fullPath(relative);
+  }
+
+  ScratchDirectory scratch;
+};
+
+TEST_F(RenamePathTest, CreatesTheNewNameAsSpelledFromALowerCaseOldName) {
+  scratch.addFile("spool/outbound.pkt", "packet");
+  ASSERT_EQ(renamePath(path("SPOOL/OUTBOUND.PKT"), path("SPOOL/OU060190.PKT")),
+            HostError::none);
+  EXPECT_EQ(scratch.entries("spool"), Names{"OU060190.PKT"});
+  EXPECT_EQ(scratch.contentsOf("spool/OU060190.PKT"), "packet");
+}
+
+TEST_F(RenamePathTest, TheOldNamesCaseVariantsFollowTheLookupRule) {
+  scratch.addFile("outbound.PKT", "smallest variant");
+  scratch.addFile("outbound.pkt", "larger variant");
+  ASSERT_EQ(renamePath(path("OUTBOUND.PKT"), path("OU060190.PKT")),
+            HostError::none);
+  EXPECT_EQ(scratch.entries(), (Names{"OU060190.PKT", "outbound.pkt"}));
+  EXPECT_EQ(scratch.contentsOf("OU060190.PKT"), "smallest variant");
+
+  scratch.addFile("OUTBOUND.PKT", "exact");
+  ASSERT_EQ(renamePath(path("OUTBOUND.PKT"), path("OU060190.PK2")),
+            HostError::none);
+  EXPECT_EQ(scratch.contentsOf("OU060190.PK2"), "exact");
+}
+
+TEST_F(RenamePathTest, AnEmptyExtensionLosesItsPeriod) {
+  scratch.addFile("outbound", "packet");
+  ASSERT_EQ(renamePath(path("OUTBOUND."), path("OU060190.")), HostError::none);
+  EXPECT_EQ(scratch.entries(), Names{"OU060190"});
+}
+
+TEST_F(RenamePathTest, BetweenDirectoriesFoundWithoutRegardToCase) {
+  scratch.addFile("In/outbound.pkt", "packet");
+  scratch.addDirectory("keep");
+  ASSERT_EQ(renamePath(path("IN/OUTBOUND.PKT"), path("KEEP/OU060190.PKT")),
+            HostError::none);
+  EXPECT_TRUE(scratch.entries("In").empty());
+  EXPECT_EQ(scratch.entries("keep"), Names{"OU060190.PKT"});
+}
+
+TEST_F(RenamePathTest, NeverReplacesAnExistingNameOrCaseVariant) {
+  struct Case {
+    const char* what;
+    const char* taken;  // the entry already there
+    bool directory;
+  };
+  const Case cases[] = {
+      {"a file of that spelling", "OU060190.PKT", false},
+      {"a case variant", "ou060190.pkt", false},
+      {"another case variant", "Ou060190.Pkt", false},
+      {"a directory", "OU060190.PKT", true},
+      {"a directory case variant", "ou060190.pkt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory disk;
+    disk.addFile("outbound.pkt", "packet");
+    if (c.directory) {
+      disk.addDirectory(c.taken);
+    } else {
+      disk.addFile(c.taken, "earlier packet");
+    }
+    EXPECT_EQ(renamePath(disk.fullPath("OUTBOUND.PKT"),
+                         disk.fullPath("OU060190.PKT")),
+              HostError::alreadyExists);
+    EXPECT_EQ(disk.entries(), (Names{c.taken, "outbound.pkt"}));
+    EXPECT_EQ(disk.contentsOf("outbound.pkt"), "packet");
+    if (!c.directory) {
+      EXPECT_EQ(disk.contentsOf(c.taken), "earlier packet");
+    }
+  }
+}
+
+TEST_F(RenamePathTest, RefusalsOfMissingNamesAndOtherDrives) {
+  scratch.addFile("spool/outbound.pkt", "packet");
+  scratch.addFile("spool/notadir");
+  struct Case {
+    const char* what;
+    FullPath from;
+    FullPath to;
+    HostError error;
+  };
+  FullPath onD = path("SPOOL/OU060190.PKT");
+  onD.drive = 'D';
+  const Case cases[] = {
+      {"missing old name", path("SPOOL/INBOUND.PKT"), path("SPOOL/X.PKT"),
+       HostError::notFound},
+      {"no short form when renaming", path("SPOOL/OUTBOUNDX.PKT"),
+       path("SPOOL/X.PKT"), HostError::notFound},
+      {"missing directory of the old name", path("NOSUCH/OUTBOUND.PKT"),
+       path("SPOOL/X.PKT"), HostError::pathNotFound},
+      {"missing directory of the new name", path("SPOOL/OUTBOUND.PKT"),
+       path("NOSUCH/X.PKT"), HostError::pathNotFound},
+      {"a file as directory", path("SPOOL/OUTBOUND.PKT"),
+       path("SPOOL/NOTADIR/X.PKT"), HostError::pathNotFound},
+      {"no short form for directories", path("SPOOLDIRECTORY/OUTBOUND.PKT"),
+       path("SPOOL/X.PKT"), HostError::pathNotFound},
+      {"another drive", path("SPOOL/OUTBOUND.PKT"), onD,
+       HostError::noSuchDrive},
+      {"the old name missing counts before the new one taken",
+       path("SPOOL/INBOUND.PKT"), path("SPOOL/OUTBOUND.PKT"),
+       HostError::notFound},
+      {"a part that no entry can have", path("SPOOL/OUTBOUND.PKT"),
+       FullPath{'C', {"a/b", "X.PKT"}}, HostError::pathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(renamePath(c.from, c.to), c.error);
+    EXPECT_EQ(scratch.entries("spool"), (Names{"notadir", "outbound.pkt"}));
+  }
+}
+
+TEST_F(RenamePathTest, TheFileSystemRenamesTheSameWay) {
+  scratch.addFile("outbound.pkt", "packet");
+  PosixFileSystem files;
+  EXPECT_EQ(files.rename(path("OUTBOUND.PKT"), path("OU060190.PKT")),
+            HostError::none);
+  EXPECT_EQ(files.rename(path("OU060190.PKT"), path("ou060190.pkt")),
+            HostError::alreadyExists);
+  EXPECT_EQ(scratch.entries(), Names{"OU060190.PKT"});
+}
+
+}  // namespace
+}  // namespace vortelin
