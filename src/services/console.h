@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/standard_output.h"
@@ -34,7 +35,8 @@ class Console {
   // Puts the cursor at `position`; 5 when it is not on the screen.
   void moveCursor(CursorPos position);
   // Leaves the terminal as it was found: scroll region reset, cursor shown
-  // at the cursor's place. Does nothing on redirected output.
+  // at the cursor's place. Does nothing on redirected output, nor when
+  // nothing has been drawn since the last release.
   void release();
 
   int width() const { return width_; }
@@ -43,12 +45,38 @@ class Console {
   unsigned char cell(int row, int column) const;
 
  private:
+  void writeOnScreen(const Text& text, bool endLine);
+  void writeRedirected(const Text& text, bool endLine);
+  void writeCharacter(unsigned char code);
+  void placeGlyph(unsigned char code);
+  void placeRun(const Text& text);
+  void lineEnd();
+  void scrollTextArea();
+  void blankAll();
+  unsigned char& cellAt(int row, int column);
+
+  void touchTerminal();
+  void positionTerminal(int row, int column);
+  void drawGlyph(unsigned char code);
+  void finishOperation();
+  std::string restoreText() const;
+
   StandardOutput& output_;
+  bool terminal_ = false;
+  bool utf8_ = false;
   int width_ = 80;
   int height_ = 25;
   std::vector<unsigned char> cells_;
   int row_ = 1;
-  int column_ = 1;
+  int column_ = 1;  // width_ + 1 is the pending state
+  long outputColumn_ = 1;
+
+  // The terminal's side of the mirror.
+  bool touched_ = false;
+  int terminalRow_ = 0;  // where the terminal's cursor is; 0 when unknown
+  int terminalColumn_ = 0;
+  std::string unsent_;  // drawn by the current operation, sent at its end
+  std::string lastRestoreText_;
 };
 
 }  // namespace vortelin

@@ -1,0 +1,52 @@
+#include "host/keyboard-posix.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace vortelin {
+namespace {
+
+// The mode to restore, readable by a signal handler while a key is awaited.
+termios modeBeforeWait;
+std::atomic<bool> waiting{false};
+
+void readOneByte() {
+  char key;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+PosixKeyboard::PosixKeyboard() : terminal_(::isatty(STDIN_FILENO) == 1) {}
+
+void PosixKeyboard::waitForKey() {
+  termios mode;
+  if (::tcgetattr(STDIN_FILENO, &mode) != 0) {
+    readOneByte();
+    return;
+  }
+  modeBeforeWait = mode;
+  waiting.store(true);
+  termios oneKey = mode;
+  oneKey.c_lflag &= ~(ICANON | ECHO);
+  oneKey.c_cc[VMIN] = 1;
+  oneKey.c_cc[VTIME] = 0;
+  // TCSAFLUSH discards the keys typed so far in the same step as it
+  // switches, so that no key typed before slips in between.
+  while (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &oneKey) != 0 && errno == EINTR) {
+  }
+  readOneByte();
+  while (::tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0 && errno == EINTR) {
+  }
+  waiting.store(false);
+}
+
+void restoreKeyboardMode() noexcept {
+  if (waiting.load()) ::tcsetattr(STDIN_FILENO, TCSANOW, &modeBeforeWait);
+}
+
+}  // namespace vortelin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <signal.h>
+
+#include <iterator>
+
+#include "host/signals.h"
+
+namespace vortelin {
+
+// Process-wide dispositions of the terminating signals and SIGPIPE. A
+// terminating signal that was ignored when arm() was called stays ignored.
+class PosixSignals : public Signals {
+ public:
+  void arm() override;
+  void disarm() override;
+
+ private:
+  static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+  struct sigaction previous_[std::size(handled)] = {};
+  bool armed_ = false;
+};
+
+}  // namespace vortelin

@@ -1,0 +1,102 @@
+#include "host/standard_output-posix.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vortelin {
+namespace {
+
+// The restore text as a signal handler may read it: the handler always sees
+// a whole text, since a new one is written into the buffer not in use and
+// only then published.
+struct RestoreBuffer {
+  char bytes[PosixStandardOutput::restoreTextCapacity];
+  std::size_t length;
+};
+RestoreBuffer restoreBuffers[2];
+std::atomic<int> publishedBuffer{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+  for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < part.size() &&
+           std::tolower(static_cast<unsigned char>(text[at + i])) ==
+               std::tolower(static_cast<unsigned char>(part[i]))) {
+      ++i;
+    }
+    if (i == part.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* setting : {lcAll, lcCtype, lang}) {
+    if (setting == nullptr || *setting == '\0') continue;
+    return containsIgnoringCase(setting, "UTF-8") ||
+           containsIgnoringCase(setting, "utf8");
+  }
+  return false;
+}
+
+PosixStandardOutput::PosixStandardOutput()
+    : terminal_(::isatty(STDOUT_FILENO) == 1),
+      utf8_(localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                         std::getenv("LANG"))) {}
+
+WindowSize PosixStandardOutput::windowSize() const {
+  winsize size{};
+  if (!terminal_ || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+HostError PosixStandardOutput::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EIO) {
+      return HostError::deviceFailure;
+    } else {
+      // Refused (a closed pipe, a full disk, ...): the rest is lost.
+      break;
+    }
+  }
+  return HostError::none;
+}
+
+void PosixStandardOutput::setRestoreText(std::string_view bytes) {
+  // Part of a control sequence would do more harm than none at all.
+  if (bytes.size() > restoreTextCapacity) bytes = {};
+  const int spare = 1 - publishedBuffer.load();
+  if (!bytes.empty()) {
+    std::memcpy(restoreBuffers[spare].bytes, bytes.data(), bytes.size());
+  }
+  restoreBuffers[spare].length = bytes.size();
+  publishedBuffer.store(spare);
+}
+
+void writeRestoreText() noexcept {
+  const RestoreBuffer& buffer = restoreBuffers[publishedBuffer.load()];
+  const char* next = buffer.bytes;
+  std::size_t left = buffer.length;
+  while (left > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, next, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    next += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace vortelin

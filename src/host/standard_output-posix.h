@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/standard_output.h"
+
+namespace vortelin {
+
+// The process's file descriptor 1.
+class PosixStandardOutput : public StandardOutput {
+ public:
+  PosixStandardOutput();
+
+  bool isTerminal() const override { return terminal_; }
+  WindowSize windowSize() const override;
+  bool utf8() const override { return utf8_; }
+  HostError write(std::string_view bytes) override;
+  // Keeps at most restoreTextCapacity bytes; a longer text is kept as none.
+  void setRestoreText(std::string_view bytes) override;
+
+  static constexpr std::size_t restoreTextCapacity = 64;
+
+ private:
+  bool terminal_;
+  bool utf8_;
+};
+
+// Whether the locale named by these settings (each may be null) has UTF-8
+// as its character set: the first that is set and not empty decides.
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
+// Writes the restore text last set on standard output to file descriptor 1.
+// Safe to call from a signal handler.
+void writeRestoreText() noexcept;
+
+}  // namespace vortelin
