@@ -31,6 +31,19 @@ enum class HostError {
 };
 
 // The device-level failure behind `error`, or nothing for a refusal.
-std::optional<DeviceFailure> deviceFailureOf(HostError error);
+inline std::optional<DeviceFailure> deviceFailureOf(HostError error) {
+  switch (error) {
+    case HostError::writeProtected:
+      return DeviceFailure{DeviceReason::writeProtected};
+    case HostError::driveNotReady:
+      return DeviceFailure{DeviceReason::driveNotReady};
+    case HostError::unknownMedia:
+      return DeviceFailure{DeviceReason::unknownMedia};
+    case HostError::deviceFailure:
+      return DeviceFailure{DeviceReason::other};
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace vortelin

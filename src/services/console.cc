@@ -167,9 +167,8 @@ void Console::writeRedirected(const Text& text, bool endLine) {
   }
   if (bytes.empty()) return;
   // A refused or short write is no failure of the run; a failing device is.
-  // Standard output names no other device-level failure than this one.
-  if (output_.write(bytes) == HostError::deviceFailure) {
-    raise(errorCodeFor(DeviceFailure{DeviceReason::other}));
+  if (const auto failure = deviceFailureOf(output_.write(bytes))) {
+    raise(errorCodeFor(*failure));
   }
 }
 
