@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config/load_config.h"
-#include "config/testing/failure_code.h"
 #include "host/testing/fake_file_system.h"
+#include "services/testing/failure_code.h"
 
 namespace vortelin {
 namespace {

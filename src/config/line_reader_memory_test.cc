@@ -5,8 +5,8 @@
 #include <string>
 
 #include "config/line_reader.h"
-#include "config/testing/failure_code.h"
 #include "host/testing/fake_file_system.h"
+#include "services/testing/failure_code.h"
 
 namespace vortelin {
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "config/testing/failure_code.h"
 #include "host/testing/fake_file_system.h"
+#include "services/testing/failure_code.h"
 
 namespace vortelin {
 namespace {

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "host/testing/fake_file_system.h"
+#include "services/testing/failure_code.h"
 
 namespace vortelin {
 namespace {
@@ -12,22 +11,12 @@ namespace {
 using testing::FakeFileSystem;
 using Op = FakeFileSystem::Op;
 
-// The number `action` raised, or 0.
-ErrorCode failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& failure) {
-    return failure.code;
-  }
-  return 0;
-}
-
 class RenameFileTest : public ::testing::Test {
  protected:
   RenameFileTest() { files.addFile("C:\\SPOOL\\OUTBOUND.PKT", "packet"); }
 
   ErrorCode rename(const Text& from, const Text& to) {
-    return failureOf([&] { renameFile(files, from, to); });
+    return testing::failureCode([&] { renameFile(files, from, to); });
   }
 
   FakeFileSystem files;

@@ -7,6 +7,7 @@
 #include "host/testing/fake_standard_output.h"
 #include "services/cp437.h"
 #include "services/error_code.h"
+#include "services/testing/failure_code.h"
 
 namespace vortelin {
 namespace {
@@ -29,15 +30,6 @@ std::string rowText(const Console& console, int row) {
 std::string cursorOf(const Console& console) {
   return std::to_string(console.cursorRow()) + "," +
          std::to_string(console.cursorColumn());
-}
-
-ErrorCode failureOf(auto operation) {
-  try {
-    operation();
-  } catch (const RunError& failure) {
-    return failure.code;
-  }
-  return 0;
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -235,7 +227,7 @@ TEST_F(ConsoleTest, MoveCursorAcceptsOnlyCellsOfTheScreen) {
          {CursorPos{0, 1}, CursorPos{26, 1}, CursorPos{1, 0}, CursorPos{1, 81},
           CursorPos{-1, 5}, CursorPos{5, -1}}) {
       SCOPED_TRACE(std::to_string(bad.row) + "," + std::to_string(bad.column));
-      EXPECT_EQ(failureOf([&] { console.moveCursor(bad); }),
+      EXPECT_EQ(testing::failureCode([&] { console.moveCursor(bad); }),
                 errc::illegalFunctionCall);
       EXPECT_EQ(cursorOf(console), "7,9");
     }
@@ -387,7 +379,8 @@ TEST(RedirectedConsoleTest, OnlyAFailingDeviceFailsTheWrite) {
     FakeStandardOutput output;
     output.faults = {c.answer};
     Console console(output);
-    EXPECT_EQ(failureOf([&] { console.printLine("Done ..."); }), c.code);
+    EXPECT_EQ(testing::failureCode([&] { console.printLine("Done ..."); }),
+              c.code);
   }
 }
 

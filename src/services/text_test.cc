@@ -6,6 +6,7 @@
 #include <new>
 
 #include "services/error_code.h"
+#include "services/testing/failure_code.h"
 
 namespace vortelin {
 namespace {
@@ -18,15 +19,6 @@ struct OutOfMemory {
   OutOfMemory() { allocationsFail = true; }
   ~OutOfMemory() { allocationsFail = false; }
 };
-
-ErrorCode failureOf(auto operation) {
-  try {
-    operation();
-  } catch (const RunError& failure) {
-    return failure.code;
-  }
-  return 0;
-}
 
 TEST(TextTest, NumberTextHasASignPositionAndTrimsToTheDigit) {
   for (int digit = 1; digit <= 9; ++digit) {
@@ -58,17 +50,17 @@ TEST(TextTest, PartsAtTheirEdges) {
 }
 
 TEST(TextTest, OutOfRangeArgumentsAreIllegalFunctionCalls) {
-  EXPECT_EQ(failureOf([] { midText("abc", 0, 1); }), 5);
-  EXPECT_EQ(failureOf([] { midText("abc", 1, -1); }), 5);
-  EXPECT_EQ(failureOf([] { leftText("abc", -1); }), 5);
-  EXPECT_EQ(failureOf([] { charText(-1); }), 5);
-  EXPECT_EQ(failureOf([] { charText(256); }), 5);
+  EXPECT_EQ(testing::failureCode([] { midText("abc", 0, 1); }), 5);
+  EXPECT_EQ(testing::failureCode([] { midText("abc", 1, -1); }), 5);
+  EXPECT_EQ(testing::failureCode([] { leftText("abc", -1); }), 5);
+  EXPECT_EQ(testing::failureCode([] { charText(-1); }), 5);
+  EXPECT_EQ(testing::failureCode([] { charText(256); }), 5);
 }
 
 TEST(TextTest, JoinStopsAtTheLongestText) {
   const Text half(16383, 'a');
   EXPECT_EQ(joinText(half, half + "b").size(), maxTextLength);
-  EXPECT_EQ(failureOf([&] { joinText(half + "b", half + "b"); }), 5);
+  EXPECT_EQ(testing::failureCode([&] { joinText(half + "b", half + "b"); }), 5);
   EXPECT_EQ(joinText("", ""), "");
 }
 
@@ -80,12 +72,12 @@ TEST(TextTest, CharTextKeepsEveryCode) {
 
 TEST(TextTest, ExhaustedMemoryIsOutOfStringSpace) {
   const Text longText(100, 'x');
-  EXPECT_EQ(failureOf([&] {
+  EXPECT_EQ(testing::failureCode([&] {
               OutOfMemory outOfMemory;
               joinText(longText, longText);
             }),
             14);
-  EXPECT_EQ(failureOf([&] {
+  EXPECT_EQ(testing::failureCode([&] {
               OutOfMemory outOfMemory;
               midText(longText, 2, 50);
             }),
