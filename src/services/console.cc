@@ -10,8 +10,6 @@
 namespace vortelin {
 namespace {
 
-constexpr int defaultWidth = 80;
-constexpr int defaultHeight = 25;
 // Larger windows are no real terminal; their grid would not fit in memory.
 constexpr int largestSide = 4096;
 constexpr int tabWidth = 8;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vortelin::e2e {
+
+// How the built program is started for one run.
+struct RunSetup {
+  // The working directory.
+  std::string directory;
+  // The date and time the program sees, from which its clock runs on: a
+  // local time ("1990-06-01 12:00:00"), or an instant in seconds since
+  // 1970 ("644283000"). The time zone is UTC unless `environment` sets TZ.
+  std::string dateTime = "1990-06-01 12:00:00";
+  // Libraries preloaded ahead of libfaketime (a fault injector, say).
+  std::vector<std::string> preload;
+  // Further NAME=value settings of the program's environment; each replaces
+  // the harness's own setting of that name.
+  std::vector<std::string> environment;
+};
+
+// How one run ended and what it wrote.
+struct RunResult {
+  bool exited = false;      // ended by exit, not by a signal
+  int exitStatus = -1;      // when exited
+  int signal = 0;           // when ended by a signal
+  std::string output;       // every byte of standard output
+  std::string errorOutput;  // standard error
+};
+
+// Paths of the built program and of the tools that the tests use; empty
+// when the tool was not found at configure time.
+const std::string& programPath();
+const std::string& faketimeLibrary();
+const std::string& tmuxProgram();
+
+// The program's whole environment for `setup`: a fixed date through
+// libfaketime, TZ=UTC, a plain PATH, the sanitizers' settings passed on.
+std::vector<std::string> programEnvironment(const RunSetup& setup);
+
+// Runs the program in setup.directory with standard input from /dev/null
+// and standard output and standard error to files at `capturePrefix`
+// + "-stdout" / "-stderr", and waits for it to end.
+RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix);
+
+}  // namespace vortelin::e2e

@@ -1,0 +1,48 @@
+#include "program_test.h"
+
+namespace vortelin::e2e {
+
+std::string configFile(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+void ProgramTest::SetUp() {
+  if (faketimeLibrary().empty()) {
+    GTEST_SKIP() << "libfaketime not found; the date cannot be fixed";
+  }
+}
+
+void ProgramTest::writeConfig(const std::vector<std::string>& lines) {
+  scratch_.writeFile("VORTELIN.DAT", configFile(lines));
+}
+
+void ScreenTest::SetUp() {
+  ProgramTest::SetUp();
+  if (IsSkipped()) return;
+  if (tmuxProgram().empty()) GTEST_SKIP() << "tmux not found";
+}
+
+RunResult ProgramTest::run(RunSetup setup) {
+  if (setup.directory.empty()) setup.directory = scratch_.path();
+  RunResult result = runProgram(setup, scratch_.besidePath(""));
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.errorOutput, "");
+  return result;
+}
+
+std::optional<TerminalScreen> ProgramTest::runOnScreen(RunSetup setup) {
+  if (setup.directory.empty()) setup.directory = scratch_.path();
+  int exitStatus = -1;
+  std::optional<TerminalScreen> screen =
+      runInTmux(setup, scratch_.besidePath(""), exitStatus);
+  EXPECT_TRUE(screen.has_value()) << "the run in tmux did not end";
+  if (screen) {
+    EXPECT_EQ(exitStatus, 0);
+  }
+  return screen;
+}
+
+}  // namespace vortelin::e2e

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expected_report.h"
+#include "program_run.h"
+#include "scratch_dir.h"
+#include "tmux_screen.h"
+
+namespace vortelin::e2e {
+
+// The bytes of a configuration file: each line ended by CR LF.
+std::string configFile(const std::vector<std::string>& lines);
+
+// A test that runs the built program in a scratch directory of its own on
+// 1 June 1990. Skipped when libfaketime, which fixes the date, is missing.
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Writes VORTELIN.DAT with `lines`, each ended by CR LF.
+  void writeConfig(const std::vector<std::string>& lines);
+  // Runs the program in the scratch directory; every run must end by exit
+  // with status 0, whatever it reports.
+  RunResult run(RunSetup setup = {});
+  // Runs in tmux at 80x25 and reads the screen once the run has ended;
+  // nothing, and the test failed, when the run did not end.
+  std::optional<TerminalScreen> runOnScreen(RunSetup setup = {});
+
+  ScratchDir scratch_;
+};
+
+// A ProgramTest on a terminal; skipped when tmux is missing.
+class ScreenTest : public ProgramTest {
+ protected:
+  void SetUp() override;
+};
+
+}  // namespace vortelin::e2e

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sys/types.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace vortelin::e2e {
+
+// A terminal screen as tmux shows it.
+struct TerminalScreen {
+  // Every row, 1 to rows (rows[0] is row 1), trailing spaces removed.
+  std::vector<std::string> rows;
+  bool cursorShown = false;
+  int cursorRow = 0;     // counted from 1
+  int cursorColumn = 0;  // counted from 1
+  int scrollTop = 0;     // the scroll region's first row, from 1
+  int scrollBottom = 0;  // and its last row
+
+  // Row `row` (from 1); "" past the last one.
+  const std::string& row(int row) const;
+};
+
+// The program running on a terminal of its own: a detached tmux session
+// with a private socket, no settings but the status line switched off, a
+// UTF-8 locale. The session is ended when this goes away.
+class TmuxRun {
+ public:
+  // Starts the program as `setup` says on a `columns` by `rows` terminal;
+  // tmux's socket and settings go to `scratchPrefix` + "-tmux...".
+  TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
+          int columns = 80, int rows = 25);
+  ~TmuxRun();
+  TmuxRun(const TmuxRun&) = delete;
+  TmuxRun& operator=(const TmuxRun&) = delete;
+
+  // Whether the session started.
+  bool started() const { return started_; }
+  // The program's process id, once it is known (waits up to 10 s).
+  std::optional<pid_t> programPid();
+  // Waits up to `seconds` for the program to end and for tmux to have shown
+  // all that it wrote; its exit status as the shell saw it (128 + N for
+  // signal N), or nothing when it did not end in time.
+  std::optional<int> waitForEnd(int seconds = 20);
+  // The screen as it stands.
+  TerminalScreen screen();
+  // Types `keys` (tmux's key names, "a" or "Enter") on the terminal.
+  void sendKeys(const std::string& keys);
+
+ private:
+  std::string tmux(const std::vector<std::string>& arguments);
+
+  std::string socket_;
+  std::string pidFile_;
+  bool started_ = false;
+};
+
+// Runs the program in a TmuxRun and reads the screen once it has ended.
+// Nothing when tmux is missing or the run did not end; `exitStatus` gets the
+// program's exit status.
+std::optional<TerminalScreen> runInTmux(const RunSetup& setup,
+                                        const std::string& scratchPrefix,
+                                        int& exitStatus);
+
+}  // namespace vortelin::e2e

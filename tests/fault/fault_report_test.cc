@@ -1,0 +1,206 @@
+// The built program meeting refusals and device failures of the host: the
+// number that each one is reported with, and that no packet is harmed. The
+// faults are injected into the C library calls of the program.
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "fault_run.h"
+
+namespace vortelin::e2e {
+namespace {
+
+struct FaultCase {
+  const char* name;
+  std::string faults;  // VORTELIN_FAULTS
+  Listing files;       // beside VORTELIN.DAT
+  std::string report;  // " at address ????:????" stands for any location
+  Listing after;
+  std::string strike;  // a line of the strike log that must be there
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
+  return out << c.name;
+}
+
+const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
+const Listing kPacket = {{"SPOOL/OUTBOUND.PKT", "packet"}};
+const Listing kRenamed = {{"SPOOL/OU060190.PKT", "packet"}};
+const Listing kPacketAndKept = {{"SPOOL/OUTBOUND.PKT", "packet"},
+                                {"SPOOL/OU060190.PKT", "kept"}};
+
+// The first packet shown, its first candidate shown, then error `code`.
+std::string failedRename(int code) {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .candidates({"SPOOL\\OU060190.PKT"})
+      .trap(code);
+}
+
+std::string failedProbeOfPacket(int code) {
+  return ExpectedReport().packet("SPOOL\\OUTBOUND.PKT").trap(code);
+}
+
+std::string failedConfig(int code) { return ExpectedReport().trap(code); }
+
+std::string normalRun() {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .candidates({"SPOOL\\OU060190.PKT"})
+      .between()
+      .packet("SPOOL\\OUTBOUND.MSG")
+      .notFound()
+      .done();
+}
+
+std::vector<FaultCase> faultCases() {
+  return {
+      // The rename.
+      {"RenameOnAReadOnlyFileSystem", "renameat2=EROFS", kPacket,
+       failedRename(70), kPacket, "renameat2 EROFS"},
+      {"RenameMeetsADeviceFailure", "renameat2=EIO", kPacket, failedRename(57),
+       kPacket, "renameat2 EIO"},
+      {"RenameOnADriveWithoutMedium", "renameat2=ENOMEDIUM", kPacket,
+       failedRename(71), kPacket, "renameat2 ENOMEDIUM"},
+      {"RenameAcrossDevices", "renameat2=EXDEV", kPacket, failedRename(74),
+       kPacket, "renameat2 EXDEV"},
+      {"RenameDenied", "renameat2=EACCES", kPacket, failedRename(58), kPacket,
+       "renameat2 EACCES"},
+      {"RenameWithoutNoReplaceLinksAndUnlinks", "renameat2=EINVAL", kPacket,
+       normalRun(), kRenamed, "renameat2 EINVAL"},
+      {"RenameWithoutLinksRenamesOntoAnExclusiveReservation",
+       "renameat2=EINVAL;linkat=EPERM", kPacket, normalRun(), kRenamed,
+       "linkat EPERM"},
+      {"LinkFallbackTakesItsLinkBackWhenTheOldNameStays",
+       "renameat2=EINVAL;unlinkat@OUTBOUND.PKT=EROFS", kPacket,
+       failedRename(70), kPacket, "unlinkat EROFS OUTBOUND.PKT"},
+      {"ReservationFallbackRemovesItsReservationWhenTheRenameFails",
+       "renameat2=EINVAL;linkat=EPERM;renameat=EIO", kPacket, failedRename(57),
+       kPacket, "renameat EIO"},
+      {"RenameWithoutAWorkingDirectory", "getcwd=ENOENT", kPacket,
+       failedRename(68), kPacket, "getcwd ENOENT"},
+
+      // The existence test.
+      {"PacketOnADriveWithoutMedium", "openat@OUTBOUND.PKT=ENOMEDIUM", kPacket,
+       failedProbeOfPacket(71), kPacket, "openat ENOMEDIUM OUTBOUND.PKT"},
+      {"PacketOnAMediumOfUnknownType", "openat@OUTBOUND.PKT=EMEDIUMTYPE",
+       kPacket, failedProbeOfPacket(72), kPacket,
+       "openat EMEDIUMTYPE OUTBOUND.PKT"},
+      {"CandidateMeetsADeviceFailure", "openat@OU060190.PKT=EIO", kPacket,
+       failedRename(57), kPacket, "openat EIO OU060190.PKT"},
+      {"DirectoryReadFailsWhileACandidateIsLookedFor", "getdents64@SPOOL=EIO",
+       kPacket, failedRename(57), kPacket, "getdents64 EIO"},
+      {"DirectoryReadOnADriveWithoutMedium", "getdents64@SPOOL=ENOMEDIUM",
+       kPacket, failedRename(71), kPacket, "getdents64 ENOMEDIUM"},
+      {"UnreadablePacketIsAbsent", "openat@OUTBOUND.PKT=EACCES", kPacket,
+       ExpectedReport()
+           .packet("SPOOL\\OUTBOUND.PKT")
+           .notFound()
+           .between()
+           .packet("SPOOL\\OUTBOUND.MSG")
+           .notFound()
+           .done(),
+       kPacket, "openat EACCES OUTBOUND.PKT"},
+      // It counts as absent, but the rename never replaces it.
+      {"UnreadableCandidateIsNeverOverwritten", "openat@OU060190.PKT=EACCES",
+       kPacketAndKept, failedRename(58), kPacketAndKept,
+       "openat EACCES OU060190.PKT"},
+
+      // The configuration file.
+      {"ConfigurationLockedByAnotherProgram", "openat@VORTELIN.DAT=EAGAIN",
+       kPacket, failedConfig(70), kPacket, "openat EAGAIN VORTELIN.DAT"},
+      {"ConfigurationAccessDenied", "openat@VORTELIN.DAT=EACCES", kPacket,
+       failedConfig(75), kPacket, "openat EACCES VORTELIN.DAT"},
+      {"ConfigurationWithoutAFreeDescriptor", "openat@VORTELIN.DAT=EMFILE",
+       kPacket, failedConfig(53), kPacket, "openat EMFILE VORTELIN.DAT"},
+      {"ConfigurationPathNotADirectory", "openat@VORTELIN.DAT=ENOTDIR", kPacket,
+       failedConfig(76), kPacket, "openat ENOTDIR VORTELIN.DAT"},
+      {"ConfigurationOnADriveWithoutMedium", "openat@VORTELIN.DAT=ENOMEDIUM",
+       kPacket, failedConfig(71), kPacket, "openat ENOMEDIUM VORTELIN.DAT"},
+      {"ConfigurationReadMeetsADeviceFailure", "read@VORTELIN.DAT=EIO", kPacket,
+       failedConfig(57), kPacket, "read EIO"},
+      {"ConfigurationReadLocked", "read@VORTELIN.DAT=EAGAIN", kPacket,
+       failedConfig(70), kPacket, "read EAGAIN"},
+      {"ConfigurationReadRefused", "read@VORTELIN.DAT=EISDIR", kPacket,
+       failedConfig(75), kPacket, "read EISDIR"},
+      {"ConfigurationCloseMeetsADeviceFailure", "close@VORTELIN.DAT=EIO",
+       kPacket, failedConfig(57), kPacket, "close EIO"},
+
+      // Standard output, redirected to a file.
+      {"RefusedWritesAreIgnored", "write=ENOSPC", kPacket, "", kRenamed,
+       "write ENOSPC"},
+      // The bell of the trap's report fails: the untrapped report follows.
+      {"DeviceFailureWhileTheTrapReports",
+       "openat@VORTELIN.DAT=EACCES;write@\\x07=EIO", kPacket,
+       ExpectedReport().raw(
+           "\r\n\r\nDevice I/O error in line No line number in module "
+           "VORTELIN at address ????:????\r\n"),
+       kPacket, "write EIO \\x07"},
+      // The configuration file cannot be closed when the run ends after the
+      // trap's report: the untrapped report follows it.
+      {"DeviceFailureWhileTheRunEnds",
+       "read@VORTELIN.DAT=EIO;close@VORTELIN.DAT=EIO", kPacket,
+       ExpectedReport().trap(57).raw(
+           "\r\nDevice I/O error in line No line number in module "
+           "VORTELIN at address ????:????\r\n"),
+       kPacket, "close EIO"},
+      {"DeviceFailureOfEveryWrite", "write=EIO", kPacket, "", kPacket,
+       "write EIO"},
+  };
+}
+
+// `output` with the location of an untrapped report made "????:????".
+std::string withoutLocation(std::string output) {
+  const std::string lead = " at address ";
+  const std::size_t at = output.find(lead);
+  if (at == std::string::npos || output.size() < at + lead.size() + 9) {
+    return output;
+  }
+  std::string_view location(output.data() + at + lead.size(), 9);
+  for (std::size_t i = 0; i < location.size(); ++i) {
+    const char c = location[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return output;
+  }
+  output.replace(at + lead.size(), 9, "????:????");
+  return output;
+}
+
+// `listing` with the directories of its files added.
+Listing withDirectories(Listing listing) {
+  for (const auto& [name, contents] : Listing(listing)) {
+    const std::size_t slash = name.find('/');
+    if (slash != std::string::npos) listing[name.substr(0, slash + 1)] = "";
+  }
+  return listing;
+}
+
+class FaultReportTest : public FaultTest,
+                        public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultReportTest, NumberReportedAndPacketsUnharmed) {
+  const FaultCase& c = GetParam();
+  writeConfig(kConfig);
+  scratch_.create(c.files);
+
+  RunResult result = run(faulty(c.faults));
+
+  EXPECT_EQ(readable(withoutLocation(result.output)), readable(c.report));
+  Listing files = scratch_.list();
+  EXPECT_EQ(files["VORTELIN.DAT"], configFile(kConfig));
+  files.erase("VORTELIN.DAT");
+  EXPECT_EQ(files, withDirectories(c.after));
+  EXPECT_NE(strikes().find(c.strike), std::string::npos)
+      << "the fault did not strike; struck:\n"
+      << strikes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultReportTest,
+                         testing::ValuesIn(faultCases()),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace vortelin::e2e
