@@ -65,8 +65,8 @@ class FakeFileSystem : public FileSystem {
       return fault;
     }
     OpenFile& open = openFiles.at(file);
-    count = std::min({buffer.size(), readChunk,
-                      open.contents.size() - open.position});
+    count = std::min(
+        {buffer.size(), readChunk, open.contents.size() - open.position});
     std::memcpy(buffer.data(), open.contents.data() + open.position, count);
     open.position += count;
     return HostError::none;
