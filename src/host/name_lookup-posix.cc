@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,11 @@ namespace {
 // Large enough that a directory of a million entries takes about a
 // thousand reads; small enough for the stack.
 constexpr std::size_t scanBufferSize = 32 * 1024;
+
+// A directory this large (as its size reports it) takes longer to read than
+// asking for up to mostSpellings names one by one; a smaller one is read.
+constexpr off_t largeDirectorySize = 64 * 1024;
+constexpr unsigned mostSpellings = 64;
 
 constexpr unsigned char foldCase(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -31,6 +37,59 @@ bool matchesIgnoringCase(const char* entry, std::string_view wanted) {
     }
   }
   return entry[wanted.size()] == '\0';
+}
+
+bool isLetter(char c) { return foldCase(c) >= 'A' && foldCase(c) <= 'Z'; }
+
+// The number of spellings of `name` that differ only in the case of a-z.
+unsigned long spellingsOf(std::string_view name) {
+  const auto letters = std::ranges::count_if(name, isLetter);
+  return letters >= 32 ? ~0UL : 1UL << letters;
+}
+
+// Offers the searches each spelling of their names that exists in
+// `directory`. Every entry that a search can match is one of them, so the
+// searches end as a full reading would leave them.
+HostError probeSpellings(int directory,
+                         std::span<EntrySearch* const> searches) {
+  for (EntrySearch* search : searches) {
+    for (std::string_view wanted : search->wanted()) {
+      if (wanted.empty()) continue;
+      std::string spelling(wanted);
+      for (unsigned long variant = 0; variant < spellingsOf(wanted);
+           ++variant) {
+        unsigned long bits = variant;
+        for (char& c : spelling) {
+          if (!isLetter(c)) continue;
+          c = static_cast<char>((bits & 1) ? (foldCase(c) | 0x20)
+                                           : foldCase(c));
+          bits >>= 1;
+        }
+        struct stat status;
+        if (::fstatat(directory, spelling.c_str(), &status,
+                      AT_SYMLINK_NOFOLLOW) == 0) {
+          for (EntrySearch* each : searches) each->consider(spelling.c_str());
+        } else if (errno != ENOENT) {
+          return hostErrorOf(errno, FailedName::directory);
+        }
+      }
+    }
+  }
+  return HostError::none;
+}
+
+// Whether asking for each spelling is the cheaper way to search `directory`.
+bool worthProbing(int directory, std::span<EntrySearch* const> searches) {
+  unsigned long spellings = 0;
+  for (const EntrySearch* search : searches) {
+    for (std::string_view wanted : search->wanted()) {
+      if (!wanted.empty()) spellings += spellingsOf(wanted);
+    }
+  }
+  if (spellings > mostSpellings) return false;
+  struct stat status;
+  return ::fstatat(directory, ".", &status, 0) == 0 &&
+         status.st_size >= largeDirectorySize;
 }
 
 }  // namespace
@@ -66,12 +125,22 @@ void EntrySearch::consider(const char* entry) {
   shortForm_.consider(entry);
 }
 
+std::array<std::string_view, 2> EntrySearch::wanted() const {
+  const auto reachable = [](const Best& best) {
+    return best.reachable ? best.wanted : std::string_view();
+  };
+  return {reachable(name_), reachable(shortForm_)};
+}
+
 std::string_view EntrySearch::match() const {
   const Best& best = name_.found ? name_ : shortForm_;
   return std::string_view(best.spelling.data(), best.wanted.size());
 }
 
 HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
+  if (worthProbing(directory, searches)) {
+    return probeSpellings(directory, searches);
+  }
   UniqueFd listing(
       ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.valid()) return hostErrorOf(errno, FailedName::directory);

@@ -25,6 +25,8 @@ class EntrySearch {
   bool settled() const { return name_.exact; }
 
   bool found() const { return name_.found || shortForm_.found; }
+  // The names this search can match, with or without regard to case.
+  std::array<std::string_view, 2> wanted() const;
   // The entry found; valid while the search lives.
   std::string_view match() const;
 
@@ -44,9 +46,12 @@ class EntrySearch {
   Best shortForm_;
 };
 
-// Reads the directory `directory` (any descriptor of it, or AT_FDCWD) once,
-// from its start, letting every search consider every entry. Memory does
-// not grow with the directory. Failures are about the directory itself.
+// Lets every search consider every entry of the directory `directory` (any
+// descriptor of it, or AT_FDCWD) that it could match, as the directory is
+// at this moment: a large directory is asked for each case spelling of the
+// names wanted when they are few, any other is read once from its start.
+// Memory does not grow with the directory. Failures are about the
+// directory itself.
 HostError scanDirectory(int directory, std::span<EntrySearch* const> searches);
 
 // Whether `name` can be the name of an entry at all (no "/" and no NUL).

@@ -123,6 +123,38 @@ TEST_F(ScanDirectoryTest, OneReadingServesEverySearchThroughALargeDirectory) {
   EXPECT_EQ(last.match(), "entry-with-a-longish-name-4999");
 }
 
+TEST_F(ScanDirectoryTest, FewSpellingsInALargeDirectoryFindWhatAReadingFinds) {
+  // Large enough to be asked name by name rather than read.
+  for (int i = 0; i < 5000; ++i) {
+    scratch.addFile("entry-with-a-longish-name-" + std::to_string(i));
+  }
+  for (const char* entry :
+       {"ou060190.pkt", "OU060190.pKt", "Q1.p", "q1.p", "a1234567", "@1"}) {
+    scratch.addFile(entry);
+  }
+  const struct {
+    const char* name;
+    const char* shortForm;
+    const char* found;  // "-" for none
+  } cases[] = {
+      {"OU060190.PKT", "", "OU060190.pKt"},  // the bytewise smallest variant
+      {"ou060190.pkt", "", "ou060190.pkt"},  // the exact spelling
+      {"OU060190.PK2", "", "-"},
+      {"q1.P", "", "Q1.p"},
+      {"A1234567B", "A1234567", "a1234567"},  // by its short form
+      {"@1", "", "@1"},                       // no letters at all
+      {"`1", "", "-"},
+  };
+  const UniqueFd directory = openScratch(O_PATH | O_DIRECTORY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntrySearch search(c.name, c.shortForm);
+    EntrySearch* const searches[] = {&search};
+    ASSERT_EQ(scanDirectory(directory.get(), searches), HostError::none);
+    EXPECT_EQ(search.found() ? std::string(search.match()) : "-", c.found);
+  }
+}
+
 TEST_F(ScanDirectoryTest, AcceptsTheWorkingDirectory) {
   scratch.addFile("vortelin.dat");
   testing::WorkingDirectory inside(scratch.path());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "host/dos_name.h"
@@ -28,12 +29,23 @@ HostError openPart(int directory, std::string_view part, int flags,
   return error;
 }
 
-}  // namespace
+// The host path of `split` with every part as it stands, or nothing when a
+// part cannot be spelled so.
+std::optional<std::string> spelledPath(const DosName& split) {
+  std::string path;
+  if (split.rooted) path.push_back('/');
+  for (std::string_view part : split.parts) {
+    const std::string_view entry = entryNameOf(part);
+    if (!canNameEntry(entry)) return std::nullopt;
+    path.append(entry).push_back('/');
+  }
+  if (!split.endsAtDirectory && !path.empty()) path.pop_back();
+  if (path.empty()) path.push_back('.');
+  return path;
+}
 
-HostError openDosName(std::string_view name, Reading reading, UniqueFd& file) {
-  const DosName split = splitDosName(name);
-  if (!isHostDrive(split.drive)) return HostError::pathNotFound;
-
+// Opens the path of `split` part by part, each found as a lookup finds it.
+HostError walkDosName(const DosName& split, UniqueFd& opened) {
   UniqueFd directory;
   if (split.rooted) {
     directory.reset(::open("/", directoryFlags));
@@ -55,10 +67,26 @@ HostError openDosName(std::string_view name, Reading reading, UniqueFd& file) {
   const int at = directory.valid() ? directory.get() : AT_FDCWD;
   const std::string_view last =
       split.endsAtDirectory ? std::string_view(".") : split.parts.back();
+  return openPart(at, last, fileFlags, FailedName::file, opened);
+}
+
+}  // namespace
+
+HostError openDosName(std::string_view name, Reading reading, UniqueFd& file) {
+  const DosName split = splitDosName(name);
+  if (!isHostDrive(split.drive)) return HostError::pathNotFound;
+
+  // Spelled as it stands all the way down, the name opens in one call, as
+  // the walk would find it; only a miss needs the walk.
   UniqueFd opened;
-  if (HostError error = openPart(at, last, fileFlags, FailedName::file, opened);
-      error != HostError::none) {
-    return error;
+  if (const std::optional<std::string> path = spelledPath(split)) {
+    opened.reset(::openat(AT_FDCWD, path->c_str(), fileFlags));
+  }
+  if (!opened.valid()) {
+    if (HostError error = walkDosName(split, opened);
+        error != HostError::none) {
+      return error;
+    }
   }
   struct stat status;
   if (::fstat(opened.get(), &status) != 0) return hostErrorOf(errno);

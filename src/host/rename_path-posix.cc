@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,19 @@ constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // Opens the directory that holds the last part of `path`.
 HostError openParentOf(const FullPath& path, UniqueFd& directory) {
+  // Spelled as it stands all the way down (the current directory always
+  // is), the directory opens in one call, as the walk below would find it.
+  std::string spelled = "/";
+  bool spellable = true;
+  for (std::size_t i = 0; i + 1 < path.parts.size(); ++i) {
+    const std::string_view part = entryNameOf(path.parts[i]);
+    spellable = spellable && canNameEntry(part);
+    spelled.append(part).push_back('/');
+  }
+  if (spellable) {
+    directory.reset(::openat(AT_FDCWD, spelled.c_str(), directoryFlags));
+    if (directory.valid()) return HostError::none;
+  }
   directory.reset(::open("/", directoryFlags));
   if (!directory.valid()) return hostErrorOf(errno, FailedName::directory);
   for (std::size_t i = 0; i + 1 < path.parts.size(); ++i) {
@@ -69,10 +84,16 @@ HostError renamePath(const FullPath& from, const FullPath& to,
       error != HostError::none) {
     return error;
   }
-  if (HostError error = openParentOf(to, toDirectory);
-      error != HostError::none) {
-    return error;
+  const bool sameParent =
+      std::ranges::equal(std::span(from.parts).first(from.parts.size() - 1),
+                         std::span(to.parts).first(to.parts.size() - 1));
+  if (!sameParent) {
+    if (HostError error = openParentOf(to, toDirectory);
+        error != HostError::none) {
+      return error;
+    }
   }
+  const int toParent = sameParent ? fromDirectory.get() : toDirectory.get();
   const std::string_view oldName = entryNameOf(from.parts.back());
   const std::string_view newName = entryNameOf(to.parts.back());
   if (!canNameEntry(oldName)) return HostError::notFound;
@@ -84,8 +105,7 @@ HostError renamePath(const FullPath& from, const FullPath& to,
       error != HostError::none) {
     return error;
   }
-  if (HostError error =
-          spelledEntryExists(toDirectory.get(), newName, newSpelled);
+  if (HostError error = spelledEntryExists(toParent, newName, newSpelled);
       error != HostError::none) {
     return error;
   }
@@ -94,7 +114,7 @@ HostError renamePath(const FullPath& from, const FullPath& to,
   // one reading of each directory, or one in all when both are the same.
   EntrySearch oldSearch(oldName), newSearch(newName);
   if (!oldSpelled && !newSpelled &&
-      sameDirectory(fromDirectory.get(), toDirectory.get())) {
+      (sameParent || sameDirectory(fromDirectory.get(), toParent))) {
     EntrySearch* const both[] = {&oldSearch, &newSearch};
     if (HostError error = scanDirectory(fromDirectory.get(), both);
         error != HostError::none) {
@@ -111,7 +131,7 @@ HostError renamePath(const FullPath& from, const FullPath& to,
     if (!oldSpelled && !oldSearch.found()) return HostError::notFound;
     if (!newSpelled) {
       EntrySearch* const searches[] = {&newSearch};
-      if (HostError error = scanDirectory(toDirectory.get(), searches);
+      if (HostError error = scanDirectory(toParent, searches);
           error != HostError::none) {
         return error;
       }
@@ -122,8 +142,8 @@ HostError renamePath(const FullPath& from, const FullPath& to,
 
   const std::string oldEntry(oldSpelled ? oldName : oldSearch.match());
   const std::string newEntry(newName);
-  return renameNoReplace(fromDirectory.get(), oldEntry.c_str(),
-                         toDirectory.get(), newEntry.c_str(), calls);
+  return renameNoReplace(fromDirectory.get(), oldEntry.c_str(), toParent,
+                         newEntry.c_str(), calls);
 }
 
 }  // namespace vortelin
