@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "host/testing/pseudo_terminal.h"
+
 namespace vortelin {
 namespace {
 
@@ -41,11 +43,9 @@ std::string readSome(int fd, std::size_t count) {
 }
 
 TEST(PosixKeyboardTest, ReadsOneUnechoedKeyTypedAfterTheWaitBegan) {
-  const int screen = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(screen, 0);
-  ::grantpt(screen);
-  ::unlockpt(screen);
-  const int keyboard = ::open(::ptsname(screen), O_RDWR | O_NOCTTY);
+  const testing::PseudoTerminal terminal;
+  const int screen = terminal.screen;
+  const int keyboard = terminal.user;
   ASSERT_GE(keyboard, 0);
   StandardInputAt input(keyboard);
   PosixKeyboard waiter;
@@ -75,8 +75,6 @@ TEST(PosixKeyboardTest, ReadsOneUnechoedKeyTypedAfterTheWaitBegan) {
   ASSERT_EQ(::write(screen, "\n", 1), 1);
   EXPECT_EQ(readSome(screen, 2), "\r\n");
   EXPECT_EQ(readSome(keyboard, 1), "\n");
-  ::close(keyboard);
-  ::close(screen);
 }
 
 TEST(PosixKeyboardTest, ElsewhereReadsOneByte) {

@@ -14,6 +14,7 @@
 
 #include "host/keyboard-posix.h"
 #include "host/standard_output-posix.h"
+#include "host/testing/pseudo_terminal.h"
 
 namespace vortelin {
 namespace {
@@ -114,11 +115,8 @@ TEST(PosixSignalsTest, IgnoredStaysIgnoredAndDisarmGivesTheOldWayBack) {
 
 // A signal while a key is awaited gives the terminal its mode back as well.
 TEST(PosixSignalsTest, SignalWhileWaitingForAKeyRestoresTheKeyboard) {
-  const int screen = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(screen, 0);
-  ::grantpt(screen);
-  ::unlockpt(screen);
-  const int keyboard = ::open(::ptsname(screen), O_RDWR | O_NOCTTY);
+  const testing::PseudoTerminal terminal;
+  const int keyboard = terminal.user;
   ASSERT_GE(keyboard, 0);
 
   bool sawOneKeyMode = false;
@@ -142,8 +140,6 @@ TEST(PosixSignalsTest, SignalWhileWaitingForAKeyRestoresTheKeyboard) {
       });
   termios after;
   ::tcgetattr(keyboard, &after);
-  ::close(keyboard);
-  ::close(screen);
 
   EXPECT_TRUE(sawOneKeyMode);
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/testing/pseudo_terminal.h"
+
 namespace vortelin {
 namespace {
 
@@ -40,22 +42,6 @@ std::string readAvailable(int fd) {
     bytes.append(buffer, got);
   return bytes;
 }
-
-// A pseudo-terminal; `user` is the side a program sees as its terminal.
-struct Terminal {
-  Terminal() {
-    screen = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(screen);
-    ::unlockpt(screen);
-    user = ::open(::ptsname(screen), O_RDWR | O_NOCTTY);
-  }
-  ~Terminal() {
-    if (screen >= 0) ::close(screen);
-    ::close(user);
-  }
-  int screen = -1;
-  int user = -1;
-};
 
 TEST(LocaleTest, FirstSettingThatIsSetDecides) {
   const struct {
@@ -139,7 +125,7 @@ TEST(PosixStandardOutputTest, RefusedAndShortWritesAreIgnored) {
 }
 
 TEST(PosixStandardOutputTest, OnATerminal) {
-  Terminal terminal;
+  testing::PseudoTerminal terminal;
   ASSERT_GE(terminal.user, 0);
   winsize wanted{};
   wanted.ws_col = 132;

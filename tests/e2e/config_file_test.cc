@@ -24,16 +24,6 @@ std::ostream& operator<<(std::ostream& out, const ConfigCase& c) {
 
 const std::string kFourLines = "SPOOL\r\nOUTBOUND\r\nPKT\r\nMSG\r\n";
 
-std::string normalRun() {
-  return ExpectedReport()
-      .packet("SPOOL\\OUTBOUND.PKT")
-      .candidates({"SPOOL\\OU060190.PKT"})
-      .between()
-      .packet("SPOOL\\OUTBOUND.MSG")
-      .notFound()
-      .done();
-}
-
 std::vector<ConfigCase> configCases() {
   return {
       {"Missing", {}, ExpectedReport().trap(53), false},
@@ -55,14 +45,17 @@ std::vector<ConfigCase> configCases() {
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n\x1aMSG\r\n"}},
        ExpectedReport().trap(62),
        false},
-      {"SpelledInLowerCase", {{"vortelin.dat", kFourLines}}, normalRun(), true},
+      {"SpelledInLowerCase",
+       {{"vortelin.dat", kFourLines}},
+       firstPacketSavedSecondAbsent(),
+       true},
       {"LinesEndedByCarriageReturnOnly",
        {{"VORTELIN.DAT", "spool\rOutBound.txt\rpktx\rmsg"}},
-       normalRun(),
+       firstPacketSavedSecondAbsent(),
        true},
       {"LinesAfterTheFourthAreNeverRead",
        {{"VORTELIN.DAT", kFourLines + "\xff\x00 anything\r\n"s}},
-       normalRun(),
+       firstPacketSavedSecondAbsent(),
        true},
   };
 }

@@ -124,4 +124,14 @@ std::string readable(std::string_view bytes) {
   return shown;
 }
 
+std::string firstPacketSavedSecondAbsent() {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .candidates({"SPOOL\\OU060190.PKT"})
+      .between()
+      .packet("SPOOL\\OUTBOUND.MSG")
+      .notFound()
+      .done();
+}
+
 }  // namespace vortelin::e2e

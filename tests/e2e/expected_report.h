@@ -43,6 +43,10 @@ class ExpectedReport {
   std::string bytes_;
 };
 
+// The report of a run in which SPOOL\OUTBOUND.PKT becomes the day's first
+// dated name, SPOOL\OU060190.PKT, and SPOOL\OUTBOUND.MSG is absent.
+std::string firstPacketSavedSecondAbsent();
+
 // Shows control bytes readably (CR as \r, BEL as \a, ...), one report line
 // per output line, for failure messages.
 std::string readable(std::string_view bytes);

@@ -44,16 +44,6 @@ std::string failedProbeOfPacket(int code) {
 
 std::string failedConfig(int code) { return ExpectedReport().trap(code); }
 
-std::string normalRun() {
-  return ExpectedReport()
-      .packet("SPOOL\\OUTBOUND.PKT")
-      .candidates({"SPOOL\\OU060190.PKT"})
-      .between()
-      .packet("SPOOL\\OUTBOUND.MSG")
-      .notFound()
-      .done();
-}
-
 std::vector<FaultCase> faultCases() {
   return {
       // The rename.
@@ -68,10 +58,10 @@ std::vector<FaultCase> faultCases() {
       {"RenameDenied", "renameat2=EACCES", kPacket, failedRename(58), kPacket,
        "renameat2 EACCES"},
       {"RenameWithoutNoReplaceLinksAndUnlinks", "renameat2=EINVAL", kPacket,
-       normalRun(), kRenamed, "renameat2 EINVAL"},
+       firstPacketSavedSecondAbsent(), kRenamed, "renameat2 EINVAL"},
       {"RenameWithoutLinksRenamesOntoAnExclusiveReservation",
-       "renameat2=EINVAL;linkat=EPERM", kPacket, normalRun(), kRenamed,
-       "linkat EPERM"},
+       "renameat2=EINVAL;linkat=EPERM", kPacket, firstPacketSavedSecondAbsent(),
+       kRenamed, "linkat EPERM"},
       {"LinkFallbackTakesItsLinkBackWhenTheOldNameStays",
        "renameat2=EINVAL;unlinkat@OUTBOUND.PKT=EROFS", kPacket,
        failedRename(70), kPacket, "unlinkat EROFS OUTBOUND.PKT"},

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace vortelin::testing {
+
+// A pseudo-terminal for tests: `screen` is the side a terminal emulator
+// holds, `user` the side a program sees as its terminal. Both are closed
+// when it goes.
+struct PseudoTerminal {
+  PseudoTerminal() {
+    screen = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (screen < 0) return;
+    ::grantpt(screen);
+    ::unlockpt(screen);
+    user = ::open(::ptsname(screen), O_RDWR | O_NOCTTY);
+  }
+  ~PseudoTerminal() {
+    if (screen >= 0) ::close(screen);
+    if (user >= 0) ::close(user);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int screen = -1;
+  int user = -1;
+};
+
+}  // namespace vortelin::testing
