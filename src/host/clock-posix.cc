@@ -10,12 +10,11 @@ constexpr CalendarDate dosEpoch{1980, 1, 1};
 
 }  // namespace
 
-PosixClock::PosixClock() {
-  // localtime_r() need not read TZ by itself.
-  ::tzset();
-}
-
 CalendarDate PosixClock::today() {
+  // localtime_r() need not read TZ by itself. Read it at the first date
+  // asked for: a run that ends before any is spared the time zone file.
+  static const bool timeZoneRead = (::tzset(), true);
+  (void)timeZoneRead;
   const time_t now = ::time(nullptr);
   struct tm local;
   if (now == static_cast<time_t>(-1) ||

@@ -7,7 +7,6 @@ namespace vortelin {
 // The host's local date (the TZ setting applies), read anew at every call.
 class PosixClock : public Clock {
  public:
-  PosixClock();
   CalendarDate today() override;
 };
 
