@@ -1,6 +1,7 @@
 #include "host/keyboard-posix.h"
 
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,10 @@ void PosixKeyboard::waitForKey() {
     readOneByte();
     return;
   }
+  // The pause lets a key that was already on its way (a held key's
+  // repeats, say) arrive before the flush, so that it cannot count.
+  const timespec pause{0, 250'000'000};
+  ::nanosleep(&pause, nullptr);
   modeBeforeWait = mode;
   waiting.store(true);
   termios oneKey = mode;

@@ -8,8 +8,8 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Whether standard input is a terminal.
   virtual bool isTerminal() const = 0;
-  // Discards the keys typed so far, then waits for one key press, unechoed;
-  // the terminal's mode is restored afterwards.
+  // After a brief pause, discards the keys typed so far, then waits for one
+  // key press, unechoed; the terminal's mode is restored afterwards.
   virtual void waitForKey() = 0;
 };
 
