@@ -40,22 +40,21 @@ int runDriver(Env& env) {
 int runDriver(Env& env, Console& console) {
   ErrorTrap trap;  // armed before anything else of the run happens
   env.signals.arm();
-  // The only place a RunError is caught. The first pass is the run itself;
-  // a failure the trap accepts makes one more pass, which writes its report
-  // instead. Either pass ends the run; a failure while the trap is busy
-  // (the report, the end) gets the untrapped report.
-  for (;;) {
-    try {
-      if (const std::optional<ErrorCode> code = trap.acceptedCode()) {
-        reportTrapped(console, *code);
-      } else {
-        savePackets(env, console);
-      }
-      return endRun(env, console, trap);
-    } catch (const RunError& failure) {
-      if (trap.busy()) return reportUntrapped(env, console, failure);
-      trap.accept(failure);
+  // The only places a RunError is caught. A failure of the run goes to the
+  // trap; a failure of its report, or of the end, finds the trap busy and
+  // gets the untrapped report.
+  try {
+    savePackets(env, console);
+  } catch (const RunError& failure) {
+    trap.accept(failure);
+  }
+  try {
+    if (const std::optional<ErrorCode> code = trap.acceptedCode()) {
+      reportTrapped(console, *code);
     }
+    return endRun(env, console, trap);
+  } catch (const RunError& failure) {
+    return reportUntrapped(env, console, failure);
   }
 }
 
