@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/full_name.h"
@@ -33,13 +34,19 @@ ErrorCode renameErrorCode(HostError error) {
 }
 
 void renameFile(FileSystem& files, const Text& oldName, const Text& newName) {
+  // Both names of a rename usually need the same current directory: ask
+  // the host for it once.
+  std::optional<std::pair<char, std::optional<std::string>>> asked;
   const CurrentDirectoryOf directoryOf =
-      [&files](char drive) -> std::optional<std::string> {
-    std::string directory;
-    if (files.currentDirectory(drive, directory) != HostError::none) {
-      return std::nullopt;
+      [&files, &asked](char drive) -> std::optional<std::string> {
+    if (!asked || asked->first != drive) {
+      std::string directory;
+      asked.emplace(drive, std::nullopt);
+      if (files.currentDirectory(drive, directory) == HostError::none) {
+        asked->second = std::move(directory);
+      }
     }
-    return directory;
+    return asked->second;
   };
   const std::vector<std::string> openNames = files.openNames();
   const FullName from = fullName(oldName, currentDrive, directoryOf, openNames);
