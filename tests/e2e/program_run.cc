@@ -10,6 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "faketime_keeper.h"
+
 namespace vortelin::e2e {
 
 namespace {
@@ -37,6 +39,14 @@ void passSanitizerSettings(std::vector<std::string>& environment) {
 
 }  // namespace
 
+std::string describeEnd(const RunResult& result) {
+  std::string text =
+      result.exited ? "exited with status " + std::to_string(result.exitStatus)
+                    : "ended by signal " + std::to_string(result.signal);
+  if (result.errorOutput.empty()) return text + ", nothing on standard error";
+  return text + "; standard error:\n" + result.errorOutput;
+}
+
 const std::string& programPath() {
   static const std::string path = VORTELIN_PROGRAM_PATH;
   return path;
@@ -59,6 +69,7 @@ std::vector<std::string> programEnvironment(const RunSetup& setup) {
       "FAKETIME=@" + setup.dateTime,
       "FAKETIME_DONT_FAKE_MONOTONIC=1",
       "FAKETIME_NO_CACHE=1",
+      faketimeSharedSetting(faketimeLibrary()),
   };
   std::string preload;
   for (const std::string& library : setup.preload) {
@@ -114,6 +125,7 @@ RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
   }
 
   RunResult result;
+  result.pid = child;
   result.exited = WIFEXITED(status);
   if (result.exited) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -22,12 +22,17 @@ struct RunSetup {
 
 // How one run ended and what it wrote.
 struct RunResult {
+  int pid = 0;              // the run's process id
   bool exited = false;      // ended by exit, not by a signal
   int exitStatus = -1;      // when exited
   int signal = 0;           // when ended by a signal
   std::string output;       // every byte of standard output
   std::string errorOutput;  // standard error
 };
+
+// How `result` ended, followed by its standard error: what a test prints
+// when a run did not end as it should.
+std::string describeEnd(const RunResult& result);
 
 // Paths of the built program and of the tools that the tests use; empty
 // when the tool was not found at configure time.

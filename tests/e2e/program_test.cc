@@ -27,8 +27,7 @@ void ScreenTest::SetUp() {
 RunResult ProgramTest::run(RunSetup setup) {
   if (setup.directory.empty()) setup.directory = scratch_.path();
   RunResult result = runProgram(setup, scratch_.besidePath(""));
-  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.exited && result.exitStatus == 0) << describeEnd(result);
   EXPECT_EQ(result.errorOutput, "");
   return result;
 }
@@ -40,7 +39,11 @@ std::optional<TerminalScreen> ProgramTest::runOnScreen(RunSetup setup) {
       runInTmux(setup, scratch_.besidePath(""), exitStatus);
   EXPECT_TRUE(screen.has_value()) << "the run in tmux did not end";
   if (screen) {
-    EXPECT_EQ(exitStatus, 0);
+    // The program's standard error goes to the terminal, so the screen
+    // shows why a run ended otherwise.
+    std::string shown;
+    for (const std::string& row : screen->rows) shown += row + "\n";
+    EXPECT_EQ(exitStatus, 0) << "the screen:\n" << shown;
   }
   return screen;
 }

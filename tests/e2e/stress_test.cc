@@ -54,12 +54,16 @@ class SpoolNeighbour {
   explicit SpoolNeighbour(std::string directory)
       : directory_(std::move(directory)) {}
 
+  // Stops on every way out of a test, a failed assertion included: a
+  // thread still running when it is destroyed would end the whole binary.
+  ~SpoolNeighbour() { stop(); }
+
   void start() {
     worker_ = std::thread([this] { work(); });
   }
   void stop() {
     stopping_ = true;
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
   }
   void setDay(int day) { day_ = day; }
 
@@ -180,9 +184,8 @@ TEST_F(ProgramTest, NoPacketIsLostWhileOthersWriteTheSpool) {
     setup.directory = scratch_.path();
     setup.dateTime = std::to_string(noonOfDay(day));
     RunResult result = runProgram(setup, scratch_.besidePath(""));
-    ASSERT_TRUE(result.exited)
-        << "run " << runs << " ended by signal " << result.signal;
-    ASSERT_EQ(result.exitStatus, 0) << "run " << runs;
+    ASSERT_TRUE(result.exited && result.exitStatus == 0)
+        << "run " << runs << " " << describeEnd(result);
     if (endsWith(result.output, "\r\nDone ...\r\n\r\n")) {
       ++ends["completed"];
     } else if (endsWith(result.output,
