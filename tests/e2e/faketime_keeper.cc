@@ -4,6 +4,7 @@
 #include <semaphore.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,10 @@ namespace vortelin::e2e {
 
 namespace {
 
-constexpr int kAttempts = 20;
+// Every failed attempt removes one leftover, so only leftovers that cannot
+// be removed (another user's) stop the search; one attempt for every PID
+// there can be at most.
+constexpr int kAttempts = 1 << 22;
 
 std::string semaphoreName(pid_t pid) {
   return "/faketime_sem_" + std::to_string(pid);
@@ -29,10 +33,13 @@ std::string sharedMemoryName(pid_t pid) {
 // has set up its shared state. Returns the keeper's PID, or -1 when it ended
 // instead (its own PID met a leftover of an earlier process).
 pid_t startKeeper(const std::string& faketimeLibrary) {
+  // Sockets, not pipes: a keeper that has already ended must not end this
+  // process with SIGPIPE when the byte is sent.
   int toKeeper[2];
   int fromKeeper[2];
-  if (pipe2(toKeeper, O_CLOEXEC) != 0 || pipe2(fromKeeper, O_CLOEXEC) != 0) {
-    throw std::runtime_error("cannot make the keeper's pipes");
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toKeeper) != 0 ||
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fromKeeper) != 0) {
+    throw std::runtime_error("cannot make the keeper's sockets");
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -53,7 +60,7 @@ pid_t startKeeper(const std::string& faketimeLibrary) {
   if (spawned != 0) throw std::runtime_error("cannot start /bin/cat");
 
   char byte = 'k';
-  bool alive = write(toKeeper[1], &byte, 1) == 1;
+  bool alive = send(toKeeper[1], &byte, 1, MSG_NOSIGNAL) == 1;
   ssize_t got = -1;
   while (alive && (got = read(fromKeeper[0], &byte, 1)) < 0 && errno == EINTR) {
   }
