@@ -110,11 +110,14 @@ RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
   for (std::string& setting : environment) envp.push_back(setting.data());
   envp.push_back(nullptr);
   std::string program = programPath();
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> arguments = setup.arguments;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   pid_t child = 0;
-  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv,
-                            envp.data());
+  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr,
+                            argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     throw std::runtime_error("cannot start " + program);

@@ -9,6 +9,8 @@ namespace vortelin::e2e {
 struct RunSetup {
   // The working directory.
   std::string directory;
+  // The arguments after the program's name; none by default.
+  std::vector<std::string> arguments;
   // The date and time the program sees, from which its clock runs on: a
   // local time ("1990-06-01 12:00:00"), or an instant in seconds since
   // 1970 ("644283000"). The time zone is UTC unless `environment` sets TZ.
