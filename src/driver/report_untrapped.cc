@@ -1,5 +1,6 @@
 #include "driver/report_untrapped.h"
 
+#include <new>
 #include <string_view>
 
 #include "services/error_text.h"
@@ -48,9 +49,19 @@ FailureLocation failureLocationOf(const SourceLocation& where) {
 
 int reportUntrapped(Env& env, Console& console, const RunError& failure) {
   // On a terminal the report then follows at the cursor, in the terminal's
-  // own state. The results of the writes are not looked at: there is
-  // nobody left to report a failure to.
-  console.release();
+  // own state.
+  try {
+    console.release();
+  } catch (const std::bad_alloc&) {
+    // Memory gone even after the reserve came back: the report still goes
+    // out, wherever the terminal's cursor stands.
+  }
+  return reportUntrapped(env, failure);
+}
+
+int reportUntrapped(Env& env, const RunError& failure) {
+  // The results of the writes are not looked at: there is nobody left to
+  // report a failure to. Nothing here needs memory.
   StandardOutput& output = env.output;
   output.write(lineEnd);
   output.write(errorText(failure.code));

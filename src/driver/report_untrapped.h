@@ -22,7 +22,12 @@ FailureLocation failureLocationOf(const SourceLocation& where);
 // standard output: the text of its number and its location. Then every
 // open file is closed and, when standard input and output are both
 // terminals, a key press is awaited. Never raises: failures to write or to
-// close are ignored. Returns the exit status, 0.
+// close are ignored, and so is a lack of memory to leave the terminal as it
+// was found. Returns the exit status, 0.
 int reportUntrapped(Env& env, Console& console, const RunError& failure);
+
+// The same for a failure before there is a console, such as no memory to
+// start the run with: nothing has been drawn yet.
+int reportUntrapped(Env& env, const RunError& failure);
 
 }  // namespace vortelin
