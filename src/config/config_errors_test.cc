@@ -1,5 +1,3 @@
-#include "config/config_errors.h"
-
 #include <gtest/gtest.h>
 
 #include "config/load_config.h"

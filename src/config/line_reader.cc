@@ -3,8 +3,8 @@
 #include <new>
 #include <span>
 
-#include "config/config_errors.h"
 #include "services/error_code.h"
+#include "services/error_number_for.h"
 
 namespace vortelin {
 namespace {
@@ -30,7 +30,7 @@ void LineReader::open(std::string_view name) {
   }
   FileHandle file = -1;
   if (HostError error = files_.open(name, file); error != HostError::none) {
-    raise(configOpenErrorCode(error));
+    raise(errorNumberFor(HostOperation::openConfig, error));
   }
   file_ = file;
   isOpen_ = true;
@@ -72,7 +72,7 @@ void LineReader::close() {
   putBack_ = noByte;
   buffer_.reset();
   if (HostError error = files_.close(file_); error != HostError::none) {
-    raise(configReadErrorCode(error));
+    raise(errorNumberFor(HostOperation::readConfig, error));
   }
 }
 
@@ -87,7 +87,8 @@ int LineReader::nextByte() {
     std::size_t count = 0;
     const HostError error =
         files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count);
-    if (error != HostError::none) raise(configReadErrorCode(error));
+    if (error != HostError::none)
+      raise(errorNumberFor(HostOperation::readConfig, error));
     bufferFill_ = count;
     bufferPos_ = 0;
     if (count == 0) {

@@ -19,7 +19,7 @@ namespace vortelin {
 // 0x1A wherever it stands, is the end: it ends a line in progress without
 // error, and from then on the file is never touched again.
 //
-// Every failure raises RunError: see readLine and config_errors.h.
+// Every failure raises RunError: see readLine and error_number_for.h.
 class LineReader {
  public:
   // The longest line readLine returns.

@@ -18,7 +18,7 @@ inline constexpr std::string_view configFileName = "VORTELIN.DAT";
 // closed again before this returns.
 //
 // Raises RunError on any failure: 62 when the file holds fewer than four
-// lines, the numbers of line_reader.h and config_errors.h otherwise. A
+// lines, the numbers of line_reader.h and error_number_for.h otherwise. A
 // failure leaves the file open, for FileSystem::closeAll at the run's end.
 PacketConfig loadConfig(FileSystem& files);
 

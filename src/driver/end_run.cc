@@ -1,6 +1,6 @@
 #include "driver/end_run.h"
 
-#include "config/config_errors.h"
+#include "services/error_number_for.h"
 
 namespace vortelin {
 
@@ -9,7 +9,8 @@ int endRun(Env& env, Console& console, ErrorTrap& trap) {
   // The only file the run opens is the configuration file, so a failed
   // close is numbered as a failed close of it.
   const HostError error = env.files.closeAll();
-  if (error != HostError::none) raise(configReadErrorCode(error));
+  if (error != HostError::none)
+    raise(errorNumberFor(HostOperation::readConfig, error));
   console.release();
   env.signals.disarm();
   return 0;

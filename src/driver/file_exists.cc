@@ -1,7 +1,7 @@
 #include "driver/file_exists.h"
 
 #include "services/error_code.h"
-#include "services/error_code_for.h"
+#include "services/error_number_for.h"
 
 namespace vortelin {
 
@@ -9,7 +9,9 @@ bool fileExists(FileSystem& files, const Text& name) {
   // The host takes the name with its length, so no end mark is appended.
   const HostError error = files.probe(name);
   if (error == HostError::none) return true;
-  if (const auto device = deviceFailureOf(error)) raise(errorCodeFor(*device));
+  if (const ErrorCode code = errorNumberFor(HostOperation::exists, error)) {
+    raise(code);
+  }
   return false;
 }
 

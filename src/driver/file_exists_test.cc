@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/testing/fake_file_system.h"
+#include "services/error_code.h"
 
 namespace vortelin {
 namespace {

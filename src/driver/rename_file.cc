@@ -6,32 +6,9 @@
 #include <vector>
 
 #include "driver/full_name.h"
-#include "services/error_code_for.h"
+#include "services/error_number_for.h"
 
 namespace vortelin {
-
-ErrorCode renameErrorCode(HostError error) {
-  if (const auto device = deviceFailureOf(error)) return errorCodeFor(*device);
-  switch (error) {
-    case HostError::notFound:
-      return errc::fileNotFound;
-    case HostError::pathNotFound:
-      return errc::pathNotFound;
-    case HostError::alreadyExists:
-    case HostError::accessDenied:
-    case HostError::isDirectory:
-      return errc::fileAlreadyExists;
-    case HostError::crossDevice:
-      return errc::renameAcrossDisks;
-    case HostError::noSuchDrive:
-    case HostError::noCurrentDirectory:
-      return errc::deviceUnavailable;
-    case HostError::sharingOrLock:
-      return errorCodeFor(DeviceFailure{.sharingOrLock = true});
-    default:
-      return errc::illegalFunctionCall;
-  }
-}
 
 void renameFile(FileSystem& files, const Text& oldName, const Text& newName) {
   // Both names of a rename usually need the same current directory: ask
@@ -54,7 +31,9 @@ void renameFile(FileSystem& files, const Text& oldName, const Text& newName) {
   const FullName to = fullName(newName, currentDrive, directoryOf, openNames);
   if (to.failure != 0) raise(to.failure);
   const HostError error = files.rename(from.path, to.path);
-  if (error != HostError::none) raise(renameErrorCode(error));
+  if (error != HostError::none) {
+    raise(errorNumberFor(HostOperation::rename, error));
+  }
 }
 
 }  // namespace vortelin

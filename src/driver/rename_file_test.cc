@@ -105,7 +105,6 @@ TEST_F(RenameFileTest, NumbersTheRefusalsOfTheHost) {
     files.failNext(Op::rename, c.error);
     EXPECT_EQ(rename("C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\X"), c.code)
         << "host error " << static_cast<int>(c.error);
-    EXPECT_EQ(renameErrorCode(c.error), c.code);
   }
   EXPECT_TRUE(files.hasFile("C:\\SPOOL\\OUTBOUND.PKT"));
 }

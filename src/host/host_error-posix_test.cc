@@ -54,10 +54,10 @@ TEST(HostErrorOf, EveryErrorNumberTheFileCallsMeet) {
 
 TEST(HostErrorOf, OnlyDeviceErrorsAreDeviceLevel) {
   for (int error : {EIO, ENOMEDIUM, EMEDIUMTYPE, EROFS}) {
-    EXPECT_TRUE(deviceFailureOf(hostErrorOf(error)).has_value()) << error;
+    EXPECT_TRUE(isDeviceFailure(hostErrorOf(error))) << error;
   }
   for (int error : {ENOENT, EACCES, EAGAIN, ENXIO, EMFILE, ENOMEM}) {
-    EXPECT_FALSE(deviceFailureOf(hostErrorOf(error)).has_value()) << error;
+    EXPECT_FALSE(isDeviceFailure(hostErrorOf(error))) << error;
   }
 }
 

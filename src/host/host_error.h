@@ -1,14 +1,10 @@
 #pragma once
 
-#include <optional>
-
-#include "services/error_code_for.h"
-
 namespace vortelin {
 
-// What a host call answered, in the program's own terms. Each operation
-// turns these into its own error numbers; the device-level ones become the
-// same number everywhere (deviceFailureOf, errorCodeFor).
+// What a host call answered, in the host layer's own terms. Which error
+// number an answer raises in each operation is decided above the host, in
+// one table (services/error_number_for.h).
 enum class HostError {
   none,                // it worked
   notFound,            // the named file or entry itself does not exist
@@ -19,7 +15,8 @@ enum class HostError {
   sharingOrLock,       // another holder's lock or sharing mode excludes us
   crossDevice,         // the names lie on different devices
   noSuchDrive,         // a drive letter the host does not have
-  noCurrentDirectory,  // the current directory cannot be determined
+  noCurrentDirectory,  // the current directory cannot be used
+  aboveRoot,           // a ".." of the name climbs above the root
   noMemory,            // the host ran out of memory
   tooManyOpenFiles,    // no handle left
   other,               // any other refusal
@@ -30,20 +27,11 @@ enum class HostError {
   deviceFailure,   // any other failure of the device itself (I/O error)
 };
 
-// The device-level failure behind `error`, or nothing for a refusal.
-inline std::optional<DeviceFailure> deviceFailureOf(HostError error) {
-  switch (error) {
-    case HostError::writeProtected:
-      return DeviceFailure{DeviceReason::writeProtected};
-    case HostError::driveNotReady:
-      return DeviceFailure{DeviceReason::driveNotReady};
-    case HostError::unknownMedia:
-      return DeviceFailure{DeviceReason::unknownMedia};
-    case HostError::deviceFailure:
-      return DeviceFailure{DeviceReason::other};
-    default:
-      return std::nullopt;
-  }
+// Whether `error` is a failure of the device itself rather than a refusal.
+constexpr bool isDeviceFailure(HostError error) {
+  return error == HostError::writeProtected ||
+         error == HostError::driveNotReady ||
+         error == HostError::unknownMedia || error == HostError::deviceFailure;
 }
 
 }  // namespace vortelin

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "host/host_error.h"
 #include "services/cp437.h"
 #include "services/error_code.h"
-#include "services/error_code_for.h"
+#include "services/error_number_for.h"
 
 namespace vortelin {
 namespace {
@@ -165,8 +164,9 @@ void Console::writeRedirected(const Text& text, bool endLine) {
   }
   if (bytes.empty()) return;
   // A refused or short write is no failure of the run; a failing device is.
-  if (const auto failure = deviceFailureOf(output_.write(bytes))) {
-    raise(errorCodeFor(*failure));
+  if (const ErrorCode code =
+          errorNumberFor(HostOperation::output, output_.write(bytes))) {
+    raise(code);
   }
 }
 

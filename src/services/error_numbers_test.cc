@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "services/error_code_for.h"
 #include "services/error_text.h"
 
 namespace vortelin {
@@ -31,30 +30,6 @@ TEST(ErrorTextTest, EveryNumberHasItsText) {
   EXPECT_EQ(errorText(1), "Unprintable error");
   EXPECT_EQ(errorText(60), "Unprintable error");
   EXPECT_EQ(errorText(254), "Unprintable error");
-}
-
-TEST(ErrorCodeForTest, TakesTheFirstMatchingRow) {
-  using R = DeviceReason;
-  const struct {
-    DeviceFailure failure;
-    ErrorCode code;
-  } table[] = {
-      {{R::writeProtected}, 70},
-      {{R::unknownUnit}, 68},
-      {{R::outOfPaper}, 27},
-      {{R::writeFault}, 25},
-      {{R::driveNotReady}, 71},
-      {{R::unknownMedia}, 72},
-      {{R::characterDeviceNotReady}, 24},
-      {{R::other}, 57},
-      // Another holder's lock outranks whatever the device says.
-      {{R::driveNotReady, true}, 70},
-      {{R::other, true}, 70},
-  };
-  for (const auto& row : table) {
-    EXPECT_EQ(errorCodeFor(row.failure), row.code)
-        << static_cast<int>(row.failure.reason);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "services/error_number_for.h"
+
+namespace vortelin {
+namespace {
+
+// The failures of the device itself raise the same number everywhere, and
+// so does another holder's lock: the cause outranks the operation.
+ErrorCode deviceNumberFor(HostError error) {
+  switch (error) {
+    case HostError::sharingOrLock:
+    case HostError::writeProtected:
+      return errc::permissionDenied;
+    case HostError::driveNotReady:
+      return errc::diskNotReady;
+    case HostError::unknownMedia:
+      return errc::diskMediaError;
+    case HostError::deviceFailure:
+      return errc::deviceIoError;
+    default:
+      return 0;
+  }
+}
+
+ErrorCode openConfigNumberFor(HostError error) {
+  switch (error) {
+    case HostError::pathNotFound:
+      return errc::pathNotFound;
+    case HostError::accessDenied:
+    case HostError::isDirectory:
+      return errc::pathFileAccessError;
+    case HostError::noCurrentDirectory:
+      return errc::deviceUnavailable;
+    case HostError::noMemory:
+      return errc::outOfMemory;
+    default:
+      // A missing file, and every refusal without a number of its own
+      // (too many open files among them).
+      return errc::fileNotFound;
+  }
+}
+
+ErrorCode renameNumberFor(HostError error) {
+  switch (error) {
+    case HostError::notFound:
+      return errc::fileNotFound;
+    case HostError::pathNotFound:
+      return errc::pathNotFound;
+    case HostError::alreadyExists:
+    case HostError::accessDenied:
+    case HostError::isDirectory:
+      return errc::fileAlreadyExists;
+    case HostError::crossDevice:
+      return errc::renameAcrossDisks;
+    case HostError::noSuchDrive:
+    case HostError::noCurrentDirectory:
+      return errc::deviceUnavailable;
+    case HostError::aboveRoot:
+      return errc::badFileName;
+    default:
+      return errc::illegalFunctionCall;
+  }
+}
+
+}  // namespace
+
+ErrorCode errorNumberFor(HostOperation operation, HostError error) {
+  if (error == HostError::none) return 0;
+  const bool lock = error == HostError::sharingOrLock;
+  if (isDeviceFailure(error) ||
+      (lock && (operation == HostOperation::openConfig ||
+                operation == HostOperation::readConfig ||
+                operation == HostOperation::rename))) {
+    return deviceNumberFor(error);
+  }
+  switch (operation) {
+    case HostOperation::openConfig:
+      return openConfigNumberFor(error);
+    case HostOperation::readConfig:
+      return errc::pathFileAccessError;
+    case HostOperation::exists:
+    case HostOperation::output:
+      // Every refusal means "absent", or a write that is simply lost.
+      return 0;
+    case HostOperation::rename:
+      return renameNumberFor(error);
+  }
+  return errc::illegalFunctionCall;
+}
+
+}  // namespace vortelin

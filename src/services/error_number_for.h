@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/host_error.h"
+#include "services/error_code.h"
+
+namespace vortelin {
+
+// The operations of the run that hand an answer of the host on as an error
+// number.
+enum class HostOperation {
+  openConfig,  // opening VORTELIN.DAT
+  readConfig,  // reading or closing it (and closing at the end of the run)
+  exists,      // the existence test of a name
+  rename,      // the rename of a packet
+  output,      // a write of the report to redirected standard output
+};
+
+// The number that the host's answer `error` raises in `operation`, or 0
+// when it raises none: success, a name that is simply absent for the
+// existence test, a refused write for the output. The one place where a
+// number is chosen for a host answer.
+ErrorCode errorNumberFor(HostOperation operation, HostError error);
+
+}  // namespace vortelin

@@ -1,0 +1,61 @@
+#include "services/error_number_for.h"
+
+#include <gtest/gtest.h>
+
+namespace vortelin {
+namespace {
+
+// Every answer of the host, and the number it raises in each operation
+// (0: none).
+struct Row {
+  HostError error;
+  ErrorCode openConfig;
+  ErrorCode readConfig;
+  ErrorCode exists;
+  ErrorCode rename;
+  ErrorCode output;
+};
+
+using E = HostError;
+// clang-format off
+const Row rows[] = {
+    // error                   open read exists rename output
+    {E::none,                  0,   0,   0,     0,     0},
+    {E::notFound,              53,  75,  0,     53,    0},
+    {E::pathNotFound,          76,  75,  0,     76,    0},
+    {E::alreadyExists,         53,  75,  0,     58,    0},
+    {E::accessDenied,          75,  75,  0,     58,    0},
+    {E::isDirectory,           75,  75,  0,     58,    0},
+    {E::sharingOrLock,         70,  70,  0,     70,    0},
+    {E::crossDevice,           53,  75,  0,     74,    0},
+    {E::noSuchDrive,           53,  75,  0,     68,    0},
+    {E::noCurrentDirectory,    68,  75,  0,     68,    0},
+    {E::aboveRoot,             53,  75,  0,     64,    0},
+    {E::noMemory,              7,   75,  0,     5,     0},
+    {E::tooManyOpenFiles,      53,  75,  0,     5,     0},
+    {E::other,                 53,  75,  0,     5,     0},
+    {E::writeProtected,        70,  70,  70,    70,    70},
+    {E::driveNotReady,         71,  71,  71,    71,    71},
+    {E::unknownMedia,          72,  72,  72,    72,    72},
+    {E::deviceFailure,         57,  57,  57,    57,    57},
+};
+// clang-format on
+
+TEST(ErrorNumberForTest, EveryHostAnswerInEveryOperation) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.error));
+    EXPECT_EQ(errorNumberFor(HostOperation::openConfig, row.error),
+              row.openConfig);
+    EXPECT_EQ(errorNumberFor(HostOperation::readConfig, row.error),
+              row.readConfig);
+    EXPECT_EQ(errorNumberFor(HostOperation::exists, row.error), row.exists);
+    EXPECT_EQ(errorNumberFor(HostOperation::rename, row.error), row.rename);
+    EXPECT_EQ(errorNumberFor(HostOperation::output, row.error), row.output);
+  }
+  EXPECT_EQ(std::size(rows),
+            static_cast<std::size_t>(HostError::deviceFailure) + 1)
+      << "a row for every answer";
+}
+
+}  // namespace
+}  // namespace vortelin
