@@ -35,6 +35,8 @@ TEST(DatedNameTest, BuildsEachCandidateOfTheSeries) {
       {{1990, 6, 1}, "OUTBOUND", "PK3", 3, "OU060190.PK3"},
       {{2000, 1, 1}, "OUTBOUND", "MSG", 1, "OU010100.MSG"},
       {{1999, 12, 31}, "OUTBOUND", "MSG", 4, "OU123199.MS4"},
+      {{2026, 12, 22}, "OUTBOUND", "MSG", 1, "OU122226.MSG"},
+      {{1905, 7, 9}, "OUTBOUND", "PKT", 1, "OU070905.PKT"},
   };
   for (const Case& c : cases) {
     FakeClock clock(c.date);
@@ -53,6 +55,14 @@ TEST(DatedNameTest, TakesMonthDayAndYearFromOneReadingOfTheDate) {
   EXPECT_EQ(datedName(clock, "OUTBOUND", "PKT", 2), "OU060190.PK2");
   EXPECT_EQ(datedName(clock, "OUTBOUND", "PKT", 3), "OU060290.PK3");
   EXPECT_EQ(clock.readings, 3);
+}
+
+TEST(DatedNameTest, ReadsTheClockAnewForEachCandidate) {
+  FakeClock clock;
+  clock.dates = {{1999, 12, 31}, {2000, 1, 1}};
+  EXPECT_EQ(datedName(clock, "OUTBOUND", "PKT", 1), "OU123199.PKT");
+  EXPECT_EQ(datedName(clock, "OUTBOUND", "PKT", 1), "OU010100.PKT");
+  EXPECT_EQ(clock.readings, 2);
 }
 
 }  // namespace
