@@ -29,7 +29,8 @@ void LineReader::open(std::string_view name) {
     raise(errc::outOfMemory);
   }
   FileHandle file = -1;
-  if (HostError error = files_.open(name, file); error != HostError::none) {
+  if (HostError error = files_.open(parseDosPath(name), file);
+      error != HostError::none) {
     raise(errorNumberFor(HostOperation::openConfig, error));
   }
   file_ = file;

@@ -5,8 +5,7 @@
 
 namespace vortelin {
 
-bool fileExists(FileSystem& files, const Text& name) {
-  // The host takes the name with its length, so no end mark is appended.
+bool fileExists(FileSystem& files, const DosPath& name) {
   const HostError error = files.probe(name);
   if (error == HostError::none) return true;
   if (const ErrorCode code = errorNumberFor(HostOperation::exists, error)) {

@@ -15,13 +15,27 @@ TEST(FileExistsTest, AnswersWhetherTheFileCanBeOpened) {
   files.addFile("C:\\SPOOL\\OUTBOUND.PKT");
   files.addFile("LOCAL.PKT");
   files.addDirectory("C:\\SPOOL\\DIR.PKT");
-  EXPECT_TRUE(fileExists(files, "C:\\SPOOL\\OUTBOUND.PKT"));
-  EXPECT_TRUE(fileExists(files, "LOCAL.PKT"));
-  EXPECT_FALSE(fileExists(files, "C:\\SPOOL\\OUTBOUND.MSG"));
-  EXPECT_FALSE(fileExists(files, "C:\\SPOOL\\DIR.PKT"));
-  EXPECT_FALSE(fileExists(files, "C:\\NOSPOOL\\OUTBOUND.PKT"));
+  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT")));
+  EXPECT_TRUE(fileExists(files, parseDosPath("LOCAL.PKT")));
+  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.MSG")));
+  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\SPOOL\\DIR.PKT")));
+  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\NOSPOOL\\OUTBOUND.PKT")));
   // The name reaches the host as it stands.
   EXPECT_EQ(files.probes.back(), "C:\\NOSPOOL\\OUTBOUND.PKT");
+}
+
+// The fake looks names up by the host's own rules.
+TEST(FileExistsTest, FindsNamesAsTheHostDoes) {
+  FakeFileSystem files;
+  files.addFile("C:\\spool\\outbound.pkt");
+  files.addFile("C:\\SPOOL.\\X.PKT");
+  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT")));
+  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNDX.PKT")));
+  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUND.PKTX")));
+  EXPECT_FALSE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNX.PKT")));
+  // "SPOOL." names SPOOL, never an entry that ends in a period.
+  EXPECT_FALSE(fileExists(files, parseDosPath("\\SPOOL.\\X.PKT")));
+  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL.\\OUTBOUND.PKT")));
 }
 
 TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
@@ -45,7 +59,7 @@ TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
     ErrorCode raised = 0;
     bool exists = true;
     try {
-      exists = fileExists(files, "C:\\SPOOL\\OUTBOUND.PKT");
+      exists = fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT"));
     } catch (const RunError& failure) {
       raised = failure.code;
     }

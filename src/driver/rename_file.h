@@ -2,18 +2,14 @@
 
 #include "host/file_system.h"
 #include "services/error_code.h"
-#include "services/text.h"
 
 namespace vortelin {
 
-// The drive that names without a drive letter lie on: the host's whole tree
-// is drive C:.
-inline constexpr char currentDrive = 'C';
-
-// Renames the file `oldName` to `newName`, never replacing an existing
-// name. Both are brought into full form first (full_name.h), the old one
-// first; the first failure wins. Raises that failure, or the number of the
-// host's refusal (errorNumberFor).
-void renameFile(FileSystem& files, const Text& oldName, const Text& newName);
+// Renames the file `from` to `to`, never replacing an existing name. Both
+// are checked in full form first, the old one first: 64 or 68 for the
+// verdict of its full form, 55 for the name of a file the program holds
+// open; the first failure wins. Raises that failure, or the number of the
+// host's refusal (error_number_for.h).
+void renameFile(FileSystem& files, const DosPath& from, const DosPath& to);
 
 }  // namespace vortelin

@@ -4,6 +4,7 @@
 
 #include "host/testing/fake_file_system.h"
 #include "services/testing/failure_code.h"
+#include "services/text.h"
 
 namespace vortelin {
 namespace {
@@ -16,7 +17,8 @@ class RenameFileTest : public ::testing::Test {
   RenameFileTest() { files.addFile("C:\\SPOOL\\OUTBOUND.PKT", "packet"); }
 
   ErrorCode rename(const Text& from, const Text& to) {
-    return testing::failureCode([&] { renameFile(files, from, to); });
+    return testing::failureCode(
+        [&] { renameFile(files, parseDosPath(from), parseDosPath(to)); });
   }
 
   FakeFileSystem files;
@@ -27,13 +29,32 @@ TEST_F(RenameFileTest, RenamesInFullForm) {
   EXPECT_TRUE(files.hasFile("C:\\SPOOL\\OU060190.PK3"));
   EXPECT_FALSE(files.hasFile("C:\\SPOOL\\OUTBOUND.PKT"));
 
-  // Relative names continue the host's working directory.
+  // Relative names continue the host's working directory, "." and ".."
+  // resolved as text.
   files.currentDir = "/work/in";
   files.addFile("C:\\work\\in\\X.PKT");
   EXPECT_EQ(rename("x.pkt", "..\\in\\.\\y.pkt"), 0);
   ASSERT_EQ(files.renames.size(), 2u);
-  EXPECT_EQ(files.renames[1].first, "C:\\WORK\\IN\\X.PKT");
-  EXPECT_EQ(files.renames[1].second, "C:\\WORK\\IN\\Y.PKT");
+  EXPECT_TRUE(files.hasFile("C:\\work\\in\\Y.PKT"));
+  EXPECT_FALSE(files.hasFile("C:\\work\\in\\X.PKT"));
+}
+
+// The fake renames by the host's own rules: the exact spelling first, of
+// case variants the bytewise first, the new name as spelled, no short forms.
+TEST_F(RenameFileTest, FindsTheOldNameAsTheHostDoes) {
+  files.addFile("C:\\IN\\outbound.pkt", "larger");
+  files.addFile("C:\\IN\\outbound.PKT", "smallest");
+  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKT", "\\IN\\OU060190.PKT"), 0);
+  EXPECT_EQ(files.files.at("/IN/OU060190.PKT"), "smallest");
+  files.addFile("C:\\IN\\OUTBOUND.PKT", "exact");
+  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKT", "\\IN\\OU060190.PK2"), 0);
+  EXPECT_EQ(files.files.at("/IN/OU060190.PK2"), "exact");
+  EXPECT_EQ(rename("\\IN\\OUTBOUNDX.PKT", "\\IN\\OU060190.PK3"),
+            errc::badFileName);
+  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKTX", "\\IN\\OU060190.PK4"),
+            errc::fileNotFound);
+  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKT", "\\IN\\ou060190.pk2"),
+            errc::fileAlreadyExists);
 }
 
 TEST_F(RenameFileTest, RaisesTheFirstFailureOfTheFullForms) {
@@ -50,26 +71,52 @@ TEST_F(RenameFileTest, RaisesTheFirstFailureOfTheFullForms) {
       {"E:X", "C:\\SPOOL\\A|B", errc::deviceUnavailable},
       {"C:\\SPOOL\\A|B", "E:X", errc::badFileName},
       {"\\..\\X", "E:X", errc::badFileName},
+      {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\..\\..\\X", errc::badFileName},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rename(c.from, c.to), c.code) << c.from << " -> " << c.to;
   }
   EXPECT_TRUE(files.renames.empty());
 
+  // The host's own verdicts on the names come after the full forms.
   files.failNext(Op::currentDirectory, HostError::noCurrentDirectory);
   EXPECT_EQ(rename("OUTBOUND.PKT", "C:\\X"), errc::deviceUnavailable);
-  EXPECT_TRUE(files.renames.empty());
+  files.currentDir = "/WORK/IN";
+  EXPECT_EQ(rename("..\\..\\..\\X.PKT", "C:\\X"), errc::badFileName);
+  EXPECT_TRUE(files.hasFile("C:\\SPOOL\\OUTBOUND.PKT"));
 }
 
 TEST_F(RenameFileTest, RefusesTheNameOfAnOpenFile) {
   files.addFile("VORTELIN.DAT");
   FileHandle handle = 0;
-  ASSERT_EQ(files.open("VORTELIN.DAT", handle), HostError::none);
+  ASSERT_EQ(files.open(parseDosPath("VORTELIN.DAT"), handle), HostError::none);
   EXPECT_EQ(rename("\\WORK\\vortelin.dat", "C:\\SPOOL\\X"),
             errc::fileAlreadyOpen);
   EXPECT_EQ(rename("C:\\SPOOL\\OUTBOUND.PKT", "C:vortelin.dat"),
             errc::fileAlreadyOpen);
   EXPECT_TRUE(files.renames.empty());
+}
+
+// The same file under any of its names, by the rules of every lookup.
+TEST_F(RenameFileTest, KnowsAFileHeldOpenUnderEachOfItsNames) {
+  files.currentDir = "/tmp/x/y";
+  files.addFile("VORTELIN.DAT");
+  files.addFile("C:\\SPOOL\\OPEN.PKT");
+  files.addFile("VORTELIN.DAX");
+  files.addFile("C:\\SPOOL\\OPEN.PK2");
+  files.addFile("A*");
+  for (const char* open : {"VORTELIN.DAT", "C:\\SPOOL\\OPEN.PKT", "A*"}) {
+    FileHandle handle = 0;
+    ASSERT_EQ(files.open(parseDosPath(open), handle), HostError::none);
+  }
+  for (const char* name : {"vortelin.dat", "C:\\TMP\\X\\Y\\VORTELIN.DAT",
+                           "\\spool\\.\\open.pkt", "spool\\..\\vortelin.dat"}) {
+    EXPECT_EQ(rename(name, "\\NEW"), errc::fileAlreadyOpen) << name;
+  }
+  EXPECT_EQ(rename("VORTELIN.DAX", "\\NEW"), 0);
+  EXPECT_EQ(rename("\\SPOOL\\OPEN.PK2", "\\NEW2"), 0);
+  // A bad name is refused as bad before it is compared with open files.
+  EXPECT_EQ(rename("A*", "\\NEW3"), errc::badFileName);
 }
 
 TEST_F(RenameFileTest, NumbersTheRefusalsOfTheHost) {

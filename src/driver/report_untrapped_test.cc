@@ -38,7 +38,7 @@ class ReportUntrappedTest : public ::testing::Test {
   ReportUntrappedTest() {
     host.files.addFile("VORTELIN.DAT", "C:\\SPOOL\r\n");
     FileHandle handle = 0;
-    host.files.open("VORTELIN.DAT", handle);
+    host.files.open(parseDosPath("VORTELIN.DAT"), handle);
   }
 
   FakeEnv host;

@@ -250,7 +250,7 @@ TEST_F(RunDriverTest, ReportsAPacketThatWentAwayBeforeItsRename) {
   addPackets("OUTBOUND.PKT");
   host.files.beforeProbe = [this](std::string_view name) {
     if (name == "C:\\SPOOL\\OU060190.PKT") {
-      host.files.files.erase("C:\\SPOOL\\OUTBOUND.PKT");
+      host.files.removeFile("C:\\SPOOL\\OUTBOUND.PKT");
     }
   };
   EXPECT_EQ(run(), 0);

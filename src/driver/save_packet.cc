@@ -25,31 +25,36 @@ void reportLimitExceeded(Console& console) {
 
 PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
                          const Text& packetExt) {
+  // The packet's name is built and parsed once: the file tested is the file
+  // renamed.
   const Text packetName = packetNameOf(config, packetExt);
+  const DosPath packet = parseDosPath(packetName);
   console.printText("Packet Name: ");
   console.printLine(packetName);
   console.printText("Changing To: ");
   const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
   console.printLine("Working ...");
-  if (!fileExists(env.files, packetName)) {
+  if (!fileExists(env.files, packet)) {
     console.moveCursor(resultPos);
     console.printLine("Not Found - Unchanged!");
     return PacketOutcome::done;
   }
-  return renameToDatedName(env, console, config, packetExt, resultPos);
+  return renameToDatedName(env, console, config, packet, packetExt, resultPos);
 }
 
 PacketOutcome renameToDatedName(Env& env, Console& console,
                                 const PacketConfig& config,
-                                const Text& packetExt, CursorPos resultPos) {
+                                const DosPath& packet, const Text& packetExt,
+                                CursorPos resultPos) {
   for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
-    const Text packetName =
+    const Text candidateName =
         joinText(config.packetDir,
                  datedName(env.clock, config.baseName, packetExt, counter));
     console.moveCursor(resultPos);
-    console.printLine(packetName);
-    if (!fileExists(env.files, packetName)) {
-      renameFile(env.files, packetNameOf(config, packetExt), packetName);
+    console.printLine(candidateName);
+    const DosPath candidate = parseDosPath(candidateName);
+    if (!fileExists(env.files, candidate)) {
+      renameFile(env.files, packet, candidate);
       return PacketOutcome::done;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/packet_config.h"
+#include "host/dos_path.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/text.h"
@@ -24,12 +25,13 @@ enum class PacketOutcome {
                                        const PacketConfig& config,
                                        const Text& packetExt);
 
-// Renames the packet of `packetExt`, which exists, to the first free name
-// of its day's series, writing each candidate at `resultPos` before it is
-// tested. When all dailyPacketLimit names are taken, writes the limit
-// message instead and renames nothing.
+// Renames `packet`, the packet of `packetExt`, which exists, to the first
+// free name of its day's series, writing each candidate at `resultPos`
+// before it is tested. When all dailyPacketLimit names are taken, writes
+// the limit message instead and renames nothing.
 [[nodiscard]] PacketOutcome renameToDatedName(Env& env, Console& console,
                                               const PacketConfig& config,
+                                              const DosPath& packet,
                                               const Text& packetExt,
                                               CursorPos resultPos);
 

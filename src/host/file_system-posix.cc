@@ -1,14 +1,17 @@
 #include "host/file_system-posix.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "host/dos_name.h"
+#include "host/entry_search.h"
 #include "host/host_error-posix.h"
-#include "host/open_dos_name-posix.h"
+#include "host/name_lookup-posix.h"
 #include "host/rename_path-posix.h"
+#include "host/resolve_dos_path-posix.h"
 
 namespace vortelin {
 namespace {
@@ -28,13 +31,13 @@ PosixFileSystem::PosixFileSystem(RenameCalls& renameCalls)
 
 PosixFileSystem::~PosixFileSystem() { closeAll(); }
 
-HostError PosixFileSystem::open(std::string_view name, FileHandle& file) {
+HostError PosixFileSystem::open(const DosPath& name, FileHandle& file) {
   UniqueFd opened;
-  if (HostError error = openDosName(name, Reading::waitForData, opened);
+  if (HostError error = openDosPath(name, Reading::waitForData, opened);
       error != HostError::none) {
     return error;
   }
-  openFiles_.push_back(OpenFile{opened.get(), std::string(name)});
+  openFiles_.push_back(OpenFile{opened.get(), name.name});
   file = opened.release();
   return HostError::none;
 }
@@ -81,27 +84,39 @@ std::vector<std::string> PosixFileSystem::openNames() const {
   return names;
 }
 
-HostError PosixFileSystem::probe(std::string_view name) {
+HostError PosixFileSystem::probe(const DosPath& name) {
   UniqueFd opened;
-  return openDosName(name, Reading::probeOnly, opened);
+  return openDosPath(name, Reading::probeOnly, opened);
 }
 
-HostError PosixFileSystem::currentDirectory(char drive,
-                                            std::string& directory) {
-  if (drive == 0 || !isHostDrive(drive)) return HostError::noCurrentDirectory;
-  std::string buffer(256, '\0');
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return HostError::noCurrentDirectory;
-    buffer.resize(buffer.size() * 2);
+HostError PosixFileSystem::heldOpen(const DosPath& name) {
+  if (openFiles_.empty() || name.parts.empty() || !isHostDrive(name.drive)) {
+    return HostError::none;
   }
-  buffer.resize(buffer.find('\0'));
-  // Anything but a path from the root is no current directory of C:.
-  if (!buffer.starts_with('/')) return HostError::noCurrentDirectory;
-  directory = std::move(buffer);
+  UniqueFd directory;
+  if (openDirectoryOf(name, Lookup::rename, directory) != HostError::none) {
+    return HostError::none;
+  }
+  int fd = -1;
+  if (openEntry(atDescriptor(directory), name.parts.back().full, Lookup::rename,
+                O_PATH | O_NOFOLLOW | O_CLOEXEC, FailedName::file,
+                fd) != HostError::none) {
+    return HostError::none;
+  }
+  const UniqueFd entry(fd);
+  struct stat named;
+  if (::fstat(entry.get(), &named) != 0) return HostError::none;
+  for (const OpenFile& open : openFiles_) {
+    struct stat held;
+    if (::fstat(open.handle, &held) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      return HostError::heldOpen;
+    }
+  }
   return HostError::none;
 }
 
-HostError PosixFileSystem::rename(const FullPath& from, const FullPath& to) {
+HostError PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   return renamePath(from, to, renameCalls_);
 }
 

@@ -23,15 +23,15 @@ class PosixFileSystem : public FileSystem {
   // Releases the files still open.
   ~PosixFileSystem() override;
 
-  HostError open(std::string_view name, FileHandle& file) override;
+  HostError open(const DosPath& name, FileHandle& file) override;
   HostError read(FileHandle file, std::span<char> buffer,
                  std::size_t& count) override;
   HostError close(FileHandle file) override;
   HostError closeAll() override;
   std::vector<std::string> openNames() const override;
-  HostError probe(std::string_view name) override;
-  HostError currentDirectory(char drive, std::string& directory) override;
-  HostError rename(const FullPath& from, const FullPath& to) override;
+  HostError probe(const DosPath& name) override;
+  HostError heldOpen(const DosPath& name) override;
+  HostError rename(const DosPath& from, const DosPath& to) override;
 
  private:
   struct OpenFile {

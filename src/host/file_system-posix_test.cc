@@ -25,7 +25,8 @@ class PosixFileSystemTest : public ::testing::Test {
   // The contents of the file that `name` opens, or why it does not open.
   std::string opened(std::string_view name) {
     FileHandle file = -1;
-    if (HostError error = files.open(name, file); error != HostError::none) {
+    if (HostError error = files.open(parseDosPath(name), file);
+        error != HostError::none) {
       return "error " + std::to_string(static_cast<int>(error));
     }
     std::string contents;
@@ -37,6 +38,9 @@ class PosixFileSystemTest : public ::testing::Test {
     } while (count != 0);
     EXPECT_EQ(files.close(file), HostError::none);
     return contents;
+  }
+  HostError probe(std::string_view name) {
+    return files.probe(parseDosPath(name));
   }
   static std::string failure(HostError error) {
     return "error " + std::to_string(static_cast<int>(error));
@@ -164,7 +168,7 @@ TEST_F(PosixFileSystemTest, LookupFindsEachPartAsDosWould) {
     for (const std::string& file : c.disk) disk.addFile(file, file);
     WorkingDirectory there(disk.path());
     EXPECT_EQ(opened(c.name), c.found);
-    const HostError probed = files.probe(c.name);
+    const HostError probed = probe(c.name);
     if (c.found.starts_with("error ")) {
       EXPECT_NE(probed, HostError::none);
     } else {
@@ -182,8 +186,8 @@ TEST_F(PosixFileSystemTest, RootedNamesStartAtTheHostRoot) {
     EXPECT_EQ(opened(root + "\\SPOOL\\OUTBOUND.PKT"), "packet");
     EXPECT_EQ(opened("C:" + root + "\\SPOOL\\OUTBOUND.PKT"), "packet");
     EXPECT_EQ(opened("c:" + scratch.path() + "/spool/outbound.pkt"), "packet");
-    EXPECT_EQ(files.probe(root + "\\SPOOL\\OUTBOUND.PKT"), HostError::none);
-    EXPECT_NE(files.probe("SPOOL\\OUTBOUND.PKT"), HostError::none);
+    EXPECT_EQ(probe(root + "\\SPOOL\\OUTBOUND.PKT"), HostError::none);
+    EXPECT_NE(probe("SPOOL\\OUTBOUND.PKT"), HostError::none);
   }
   EXPECT_EQ(opened("SPOOL\\OUTBOUND.PKT"), "packet");
   EXPECT_EQ(opened("D:" + root + "\\SPOOL\\OUTBOUND.PKT"),
@@ -192,7 +196,7 @@ TEST_F(PosixFileSystemTest, RootedNamesStartAtTheHostRoot) {
 
 TEST_F(PosixFileSystemTest, AFifoWithoutWriterOpensAtOnceAndIsEmpty) {
   ASSERT_EQ(::mkfifo((scratch / "outbound.pkt").c_str(), 0600), 0);
-  EXPECT_EQ(files.probe("OUTBOUND.PKT"), HostError::none);
+  EXPECT_EQ(probe("OUTBOUND.PKT"), HostError::none);
   EXPECT_EQ(opened("OUTBOUND.PKT"), "");
 }
 
@@ -215,8 +219,8 @@ TEST_F(PosixFileSystemTest, EntriesThatCannotBeOpenedAreAbsent) {
   for (const char* name : {"SOCKET.PKT", "DANGLING.PKT", "LOOP.PKT"}) {
     SCOPED_TRACE(name);
     FileHandle file = -1;
-    EXPECT_NE(files.probe(name), HostError::none);
-    EXPECT_NE(files.open(name, file), HostError::none);
+    EXPECT_NE(probe(name), HostError::none);
+    EXPECT_NE(files.open(parseDosPath(name), file), HostError::none);
     EXPECT_TRUE(files.openNames().empty());
   }
   ::close(listener);
@@ -225,27 +229,28 @@ TEST_F(PosixFileSystemTest, EntriesThatCannotBeOpenedAreAbsent) {
 TEST_F(PosixFileSystemTest, ADanglingExactSpellingHidesACaseVariant) {
   std::filesystem::create_symlink("nowhere", scratch / "OUTBOUND.PKT");
   scratch.addFile("outbound.pkt");
-  EXPECT_EQ(files.probe("OUTBOUND.PKT"), HostError::notFound);
+  EXPECT_EQ(probe("OUTBOUND.PKT"), HostError::notFound);
   // It is also the bytewise-first variant of any other spelling.
-  EXPECT_EQ(files.probe("Outbound.pkt"), HostError::notFound);
-  EXPECT_EQ(files.probe("outbound.pkt"), HostError::none);
+  EXPECT_EQ(probe("Outbound.pkt"), HostError::notFound);
+  EXPECT_EQ(probe("outbound.pkt"), HostError::none);
 }
 
 TEST_F(PosixFileSystemTest, AnUnreadableFileIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "root opens every file";
   scratch.addFile("outbound.pkt");
   ASSERT_EQ(::chmod((scratch / "outbound.pkt").c_str(), 0), 0);
-  EXPECT_EQ(files.probe("OUTBOUND.PKT"), HostError::accessDenied);
+  EXPECT_EQ(probe("OUTBOUND.PKT"), HostError::accessDenied);
   FileHandle file = -1;
-  EXPECT_EQ(files.open("OUTBOUND.PKT", file), HostError::accessDenied);
+  EXPECT_EQ(files.open(parseDosPath("OUTBOUND.PKT"), file),
+            HostError::accessDenied);
 }
 
 TEST_F(PosixFileSystemTest, OpenFilesAreKeptUnderTheNamesGiven) {
   scratch.addFile("vortelin.dat", "config");
   scratch.addFile("spool/x.pkt", "x");
   FileHandle config = -1, packet = -1;
-  ASSERT_EQ(files.open("VORTELIN.DAT", config), HostError::none);
-  ASSERT_EQ(files.open("spool/X.PKT", packet), HostError::none);
+  ASSERT_EQ(files.open(parseDosPath("VORTELIN.DAT"), config), HostError::none);
+  ASSERT_EQ(files.open(parseDosPath("spool/X.PKT"), packet), HostError::none);
   EXPECT_EQ(files.openNames(),
             (std::vector<std::string>{"VORTELIN.DAT", "spool/X.PKT"}));
 
@@ -261,7 +266,7 @@ TEST_F(PosixFileSystemTest, OpenFilesAreKeptUnderTheNamesGiven) {
   EXPECT_NE(files.close(config), HostError::none);
   EXPECT_NE(files.read(config, buffer, count), HostError::none);
 
-  ASSERT_EQ(files.open("VORTELIN.DAT", config), HostError::none);
+  ASSERT_EQ(files.open(parseDosPath("VORTELIN.DAT"), config), HostError::none);
   EXPECT_EQ(files.closeAll(), HostError::none);
   EXPECT_TRUE(files.openNames().empty());
   EXPECT_NE(files.read(packet, buffer, count), HostError::none);
@@ -277,40 +282,67 @@ TEST_F(PosixFileSystemTest, ProbeLeavesNothingOpen) {
   const auto before = descriptors();
   for (const char* name :
        {"OUTBOUND.PKT", "NONE.PKT", "NOSUCH\\X.PKT", "OUTBOUND.PKT\\X", "."}) {
-    files.probe(name);
+    probe(name);
   }
   EXPECT_EQ(descriptors(), before);
 }
 
-TEST_F(PosixFileSystemTest, CurrentDirectoryOfDriveCIsTheWorkingDirectory) {
-  std::string directory;
-  ASSERT_EQ(files.currentDirectory('C', directory), HostError::none);
-  EXPECT_EQ(directory, scratch.path());
-  directory.clear();
-  ASSERT_EQ(files.currentDirectory('c', directory), HostError::none);
-  EXPECT_EQ(directory, scratch.path());
-  EXPECT_EQ(files.currentDirectory('D', directory),
-            HostError::noCurrentDirectory);
+TEST_F(PosixFileSystemTest, RelativeNamesStartAtTheWorkingDirectoryItself) {
+  // The working directory's own name is never looked up as a DOS name: a
+  // part ending in a period stays as it is, and a sibling spelled like its
+  // DOS reading plays no part.
+  for (const char* sibling : {"spool", "SPOOL", ""}) {
+    SCOPED_TRACE(sibling);
+    ScratchDirectory disk;
+    disk.addFile("spool./OUTBOUND.PKT", "cwd");
+    if (*sibling != '\0') disk.addFile(std::string(sibling) + "/OUTBOUND.PKT");
+    WorkingDirectory there(disk / "spool.");
+    EXPECT_EQ(opened("OUTBOUND.PKT"), "cwd");
+    EXPECT_EQ(files.rename(parseDosPath("OUTBOUND.PKT"),
+                           parseDosPath("OU060190.PKT")),
+              HostError::none);
+    EXPECT_EQ(disk.contentsOf("spool./OU060190.PKT"), "cwd");
+  }
 }
 
 TEST_F(PosixFileSystemTest, ARemovedWorkingDirectoryIsNoCurrentDirectory) {
   scratch.addDirectory("gone");
   WorkingDirectory gone(scratch / "gone");
   std::filesystem::remove(scratch / "gone");
-  std::string directory;
-  EXPECT_EQ(files.currentDirectory('C', directory),
+  EXPECT_EQ(files.rename(parseDosPath("X.PKT"), parseDosPath("Y.PKT")),
             HostError::noCurrentDirectory);
-  EXPECT_NE(files.probe("VORTELIN.DAT"), HostError::none);
+  EXPECT_NE(probe("VORTELIN.DAT"), HostError::none);
 }
 
-TEST_F(PosixFileSystemTest, ADeepWorkingDirectoryIsReportedWhole) {
+TEST_F(PosixFileSystemTest, ADeepWorkingDirectoryIsUsedWhole) {
   std::string deep;
   for (int i = 0; i < 40; ++i) deep += "/a-rather-long-directory-name";
-  scratch.addDirectory(deep.substr(1));
+  scratch.addFile(deep.substr(1) + "/x.pkt", "deep");
   WorkingDirectory there(scratch.path() + deep);
-  std::string directory;
-  ASSERT_EQ(files.currentDirectory('C', directory), HostError::none);
-  EXPECT_EQ(directory, scratch.path() + deep);
+  EXPECT_EQ(opened("X.PKT"), "deep");
+  EXPECT_EQ(files.rename(parseDosPath("X.PKT"), parseDosPath("Y.PKT")),
+            HostError::none);
+  EXPECT_EQ(opened("Y.PKT"), "deep");
+}
+
+TEST_F(PosixFileSystemTest, AFileHeldOpenIsKnownUnderEveryNameOfIt) {
+  scratch.addFile("work/vortelin.dat", "config");
+  scratch.addFile("work/spool/open.pkt");
+  scratch.addFile("work/spool/other.pkt");
+  WorkingDirectory work(scratch / "work");
+  EXPECT_EQ(files.heldOpen(parseDosPath("VORTELIN.DAT")), HostError::none);
+  FileHandle config = -1, packet = -1;
+  ASSERT_EQ(files.open(parseDosPath("VORTELIN.DAT"), config), HostError::none);
+  ASSERT_EQ(files.open(parseDosPath("SPOOL\\OPEN.PKT"), packet),
+            HostError::none);
+  for (const char* name : {"vortelin.dat", "..\\WORK\\VORTELIN.DAT",
+                           "spool\\.\\open.pkt", "spool\\..\\vortelin.dat"}) {
+    EXPECT_EQ(files.heldOpen(parseDosPath(name)), HostError::heldOpen) << name;
+  }
+  for (const char* name : {"VORTELIN.DAX", "SPOOL\\OTHER.PKT", "SPOOL\\"}) {
+    EXPECT_EQ(files.heldOpen(parseDosPath(name)), HostError::none) << name;
+  }
+  EXPECT_EQ(files.closeAll(), HostError::none);
 }
 
 }  // namespace

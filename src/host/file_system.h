@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "host/dos_path.h"
 #include "host/host_error.h"
 
 namespace vortelin {
@@ -13,23 +13,16 @@ namespace vortelin {
 // A file held open for reading by the program.
 using FileHandle = int;
 
-// A name in full form: its drive letter (upper case) and the parts of its
-// path from the drive's root, with "." and ".." already resolved.
-struct FullPath {
-  char drive = 'C';
-  std::vector<std::string> parts;
-};
-
-// The files as DOS names them: drive letters, "\" or "/" between parts,
-// names without regard to case. Names given here as text are DOS names as
-// the program built them, taken relative to the current directory when
-// they do not start at a root.
+// The files as DOS names them (dos_path.h): drive C: is the host's whole
+// tree, "\" or "/" between parts, each part found without regard to case.
+// A name that does not start at a root is taken from the current
+// directory, which is the working directory as the host holds it.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Opens the existing file `name` for reading only; never creates it.
-  virtual HostError open(std::string_view name, FileHandle& file) = 0;
+  virtual HostError open(const DosPath& name, FileHandle& file) = 0;
   // Reads up to buffer.size() bytes into `buffer`; count 0 is the end.
   virtual HostError read(FileHandle file, std::span<char> buffer,
                          std::size_t& count) = 0;
@@ -43,15 +36,16 @@ class FileSystem {
   // none when `name` can be opened for reading at this moment and is not a
   // directory. A device-level error when the device failed; any other
   // error means the name is absent.
-  virtual HostError probe(std::string_view name) = 0;
+  virtual HostError probe(const DosPath& name) = 0;
 
-  // The current directory of `drive` as the host reports it, for instance
-  // "/home/user/spool", taken as already in full form.
-  virtual HostError currentDirectory(char drive, std::string& directory) = 0;
+  // heldOpen when `name`, found as a rename finds it, is a file that the
+  // program holds open; none otherwise (also when it cannot be found).
+  virtual HostError heldOpen(const DosPath& name) = 0;
 
-  // Renames `from` to `to`, never replacing an existing name: alreadyExists
-  // when `to`, or an entry that matches it without regard to case, exists.
-  virtual HostError rename(const FullPath& from, const FullPath& to) = 0;
+  // Renames `from` to `to` in their full forms, never replacing an
+  // existing name: alreadyExists when `to`, or an entry that matches it
+  // without regard to case, exists.
+  virtual HostError rename(const DosPath& from, const DosPath& to) = 0;
 };
 
 }  // namespace vortelin

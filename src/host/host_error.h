@@ -17,6 +17,7 @@ enum class HostError {
   noSuchDrive,         // a drive letter the host does not have
   noCurrentDirectory,  // the current directory cannot be used
   aboveRoot,           // a ".." of the name climbs above the root
+  heldOpen,            // the name is that of a file the program holds open
   noMemory,            // the host ran out of memory
   tooManyOpenFiles,    // no handle left
   other,               // any other refusal

@@ -26,19 +26,6 @@ constexpr unsigned char foldCase(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-// Whether the NUL-ended `entry` equals `wanted` without regard to case.
-bool matchesIgnoringCase(const char* entry, std::string_view wanted) {
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    // An entry shorter than `wanted` ends in NUL, which no byte of a
-    // reachable name equals, so the loop never reads beyond it.
-    if (foldCase(static_cast<unsigned char>(entry[i])) !=
-        foldCase(static_cast<unsigned char>(wanted[i]))) {
-      return false;
-    }
-  }
-  return entry[wanted.size()] == '\0';
-}
-
 bool isLetter(char c) { return foldCase(c) >= 'A' && foldCase(c) <= 'Z'; }
 
 // The number of spellings of `name` that differ only in the case of a-z.
@@ -94,49 +81,6 @@ bool worthProbing(int directory, std::span<EntrySearch* const> searches) {
 
 }  // namespace
 
-bool canNameEntry(std::string_view name) {
-  return !name.empty() && name.size() <= NAME_MAX &&
-         name.find_first_of(std::string_view("/\0", 2)) ==
-             std::string_view::npos;
-}
-
-EntrySearch::Best::Best(std::string_view wanted)
-    : wanted(wanted), reachable(canNameEntry(wanted)) {}
-
-void EntrySearch::Best::consider(const char* entry) {
-  if (!reachable || exact || !matchesIgnoringCase(entry, wanted)) return;
-  const bool spelledExactly =
-      std::memcmp(entry, wanted.data(), wanted.size()) == 0;
-  if (spelledExactly || !found ||
-      std::memcmp(entry, spelling.data(), wanted.size()) < 0) {
-    std::memcpy(spelling.data(), entry, wanted.size());
-  }
-  found = true;
-  exact = spelledExactly;
-}
-
-EntrySearch::EntrySearch(std::string_view name, std::string_view shortForm)
-    : name_(name), shortForm_(shortForm) {
-  if (shortForm.empty()) shortForm_.reachable = false;
-}
-
-void EntrySearch::consider(const char* entry) {
-  name_.consider(entry);
-  shortForm_.consider(entry);
-}
-
-std::array<std::string_view, 2> EntrySearch::wanted() const {
-  const auto reachable = [](const Best& best) {
-    return best.reachable ? best.wanted : std::string_view();
-  };
-  return {reachable(name_), reachable(shortForm_)};
-}
-
-std::string_view EntrySearch::match() const {
-  const Best& best = name_.found ? name_ : shortForm_;
-  return std::string_view(best.spelling.data(), best.wanted.size());
-}
-
 HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
   if (worthProbing(directory, searches)) {
     return probeSpellings(directory, searches);
@@ -163,35 +107,45 @@ HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
   }
 }
 
-HostError openEntry(int directory, std::string_view name,
-                    std::string_view shortForm, int flags, FailedName role,
-                    int& fd) {
-  if (name.find_first_of(std::string_view("/\0", 2)) !=
-      std::string_view::npos) {
-    return hostErrorOf(ENOENT, role);
+namespace {
+
+// A directory open as a descriptor; the exact spelling is tried by opening
+// it, so that the common case costs one call.
+class OpenedDirectory : public DirectoryEntries {
+ public:
+  OpenedDirectory(int directory, int flags, FailedName role)
+      : directory_(directory), flags_(flags), role_(role) {}
+
+  HostError tryExactly(const std::string& name) override {
+    opened_.reset(::openat(directory_, name.c_str(), flags_));
+    if (opened_.valid()) return HostError::none;
+    return errno == ENOENT ? HostError::notFound : hostErrorOf(errno, role_);
   }
-  // A name too long for any entry may still be found by its short form.
-  if (canNameEntry(name)) {
-    const std::string spelled(name);
-    fd = ::openat(directory, spelled.c_str(), flags);
-    if (fd >= 0) return HostError::none;
-    if (errno != ENOENT) return hostErrorOf(errno, role);
+  HostError scan(std::span<EntrySearch* const> searches) override {
+    return scanDirectory(directory_, searches);
   }
 
-  EntrySearch search(name, shortForm);
-  EntrySearch* const searches[] = {&search};
-  if (HostError error = scanDirectory(directory, searches);
-      error != HostError::none) {
-    return error;
+  int directory_;
+  int flags_;
+  FailedName role_;
+  UniqueFd opened_;
+};
+
+}  // namespace
+
+HostError openEntry(int directory, std::string_view part, Lookup lookup,
+                    int flags, FailedName role, int& fd) {
+  OpenedDirectory entries(directory, flags, role);
+  std::string entry;
+  const HostError error = findEntry(entries, part, lookup, entry);
+  if (error == HostError::notFound) return hostErrorOf(ENOENT, role);
+  if (error != HostError::none) return error;
+  if (!entries.opened_.valid()) {
+    entries.opened_.reset(::openat(directory, entry.c_str(), flags));
+    if (!entries.opened_.valid()) return hostErrorOf(errno, role);
   }
-  // The exact spelling can only be found here as an entry that open()
-  // cannot follow, such as a dangling symbolic link: it stays missing.
-  if (!search.found() || search.match() == name) {
-    return hostErrorOf(ENOENT, role);
-  }
-  const std::string found(search.match());
-  fd = ::openat(directory, found.c_str(), flags);
-  return fd >= 0 ? HostError::none : hostErrorOf(errno, role);
+  fd = entries.opened_.release();
+  return HostError::none;
 }
 
 }  // namespace vortelin

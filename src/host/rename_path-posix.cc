@@ -9,43 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_name.h"
 #include "host/host_error-posix.h"
 #include "host/name_lookup-posix.h"
+#include "host/resolve_dos_path-posix.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {
 namespace {
-
-constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-// Opens the directory that holds the last part of `path`.
-HostError openParentOf(const FullPath& path, UniqueFd& directory) {
-  // Spelled as it stands all the way down (the current directory always
-  // is), the directory opens in one call, as the walk below would find it.
-  std::string spelled = "/";
-  bool spellable = true;
-  for (std::size_t i = 0; i + 1 < path.parts.size(); ++i) {
-    const std::string_view part = entryNameOf(path.parts[i]);
-    spellable = spellable && canNameEntry(part);
-    spelled.append(part).push_back('/');
-  }
-  if (spellable) {
-    directory.reset(::openat(AT_FDCWD, spelled.c_str(), directoryFlags));
-    if (directory.valid()) return HostError::none;
-  }
-  directory.reset(::open("/", directoryFlags));
-  if (!directory.valid()) return hostErrorOf(errno, FailedName::directory);
-  for (std::size_t i = 0; i + 1 < path.parts.size(); ++i) {
-    int next = -1;
-    const HostError error =
-        openEntry(directory.get(), entryNameOf(path.parts[i]), {},
-                  directoryFlags, FailedName::directory, next);
-    if (error != HostError::none) return error;
-    directory.reset(next);
-  }
-  return HostError::none;
-}
 
 // Whether the entry `name` of `directory` exists as spelled; a symbolic
 // link counts as itself.
@@ -63,45 +33,59 @@ HostError spelledEntryExists(int directory, std::string_view name,
   return errno == ENOENT ? HostError::none : hostErrorOf(errno);
 }
 
+// Whether the two paths name their last parts in the same directory, as
+// text.
+bool sameParentText(const DosPath& from, const DosPath& to) {
+  const auto fullOf = [](const DosPart& part) -> const std::string& {
+    return part.full;
+  };
+  return from.rooted == to.rooted && from.climbs == to.climbs &&
+         std::ranges::equal(std::span(from.parts).first(from.parts.size() - 1),
+                            std::span(to.parts).first(to.parts.size() - 1), {},
+                            fullOf, fullOf);
+}
+
 bool sameDirectory(int a, int b) {
   struct stat first, second;
-  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return ::fstatat(a, ".", &first, 0) == 0 &&
+         ::fstatat(b, ".", &second, 0) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 }  // namespace
 
-HostError renamePath(const FullPath& from, const FullPath& to,
+HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls) {
   if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {
     return HostError::noSuchDrive;
   }
-  if (from.parts.empty()) return HostError::notFound;  // the root itself
+  if ((!from.rooted || !to.rooted) && !workingDirectoryUsable()) {
+    return HostError::noCurrentDirectory;
+  }
+  if (from.parts.empty()) return HostError::notFound;  // a directory itself
   if (to.parts.empty()) return HostError::alreadyExists;
 
   UniqueFd fromDirectory, toDirectory;
-  if (HostError error = openParentOf(from, fromDirectory);
+  if (HostError error = openDirectoryOf(from, Lookup::rename, fromDirectory);
       error != HostError::none) {
     return error;
   }
-  const bool sameParent =
-      std::ranges::equal(std::span(from.parts).first(from.parts.size() - 1),
-                         std::span(to.parts).first(to.parts.size() - 1));
+  const bool sameParent = sameParentText(from, to);
   if (!sameParent) {
-    if (HostError error = openParentOf(to, toDirectory);
+    if (HostError error = openDirectoryOf(to, Lookup::rename, toDirectory);
         error != HostError::none) {
       return error;
     }
   }
-  const int toParent = sameParent ? fromDirectory.get() : toDirectory.get();
-  const std::string_view oldName = entryNameOf(from.parts.back());
-  const std::string_view newName = entryNameOf(to.parts.back());
+  const int fromParent = atDescriptor(fromDirectory);
+  const int toParent = sameParent ? fromParent : atDescriptor(toDirectory);
+  const std::string_view oldName = entryNameOf(from.parts.back().full);
+  const std::string_view newName = entryNameOf(to.parts.back().full);
   if (!canNameEntry(oldName)) return HostError::notFound;
   if (!canNameEntry(newName)) return HostError::other;
 
   bool oldSpelled = false, newSpelled = false;
-  if (HostError error =
-          spelledEntryExists(fromDirectory.get(), oldName, oldSpelled);
+  if (HostError error = spelledEntryExists(fromParent, oldName, oldSpelled);
       error != HostError::none) {
     return error;
   }
@@ -114,16 +98,16 @@ HostError renamePath(const FullPath& from, const FullPath& to,
   // one reading of each directory, or one in all when both are the same.
   EntrySearch oldSearch(oldName), newSearch(newName);
   if (!oldSpelled && !newSpelled &&
-      (sameParent || sameDirectory(fromDirectory.get(), toParent))) {
+      (sameParent || sameDirectory(fromParent, toParent))) {
     EntrySearch* const both[] = {&oldSearch, &newSearch};
-    if (HostError error = scanDirectory(fromDirectory.get(), both);
+    if (HostError error = scanDirectory(fromParent, both);
         error != HostError::none) {
       return error;
     }
   } else {
     if (!oldSpelled) {
       EntrySearch* const searches[] = {&oldSearch};
-      if (HostError error = scanDirectory(fromDirectory.get(), searches);
+      if (HostError error = scanDirectory(fromParent, searches);
           error != HostError::none) {
         return error;
       }
@@ -142,7 +126,7 @@ HostError renamePath(const FullPath& from, const FullPath& to,
 
   const std::string oldEntry(oldSpelled ? oldName : oldSearch.match());
   const std::string newEntry(newName);
-  return renameNoReplace(fromDirectory.get(), oldEntry.c_str(), toParent,
+  return renameNoReplace(fromParent, oldEntry.c_str(), toParent,
                          newEntry.c_str(), calls);
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "host/file_system.h"
+#include "host/dos_path.h"
+#include "host/host_error.h"
 #include "host/rename_no_replace-posix.h"
 
 namespace vortelin {
 
-// Renames the file `from` to `to`, both in full form on drive C: (the
-// host's tree from "/"), never replacing an existing name. Each directory
-// and the old name are found without regard to case (no DOS short forms);
-// the new name keeps its last part as spelled. alreadyExists when the new
-// name, or an entry that matches it without regard to case, exists;
-// noSuchDrive for another drive.
-HostError renamePath(const FullPath& from, const FullPath& to,
+// Renames the file `from` to `to`, never replacing an existing name. Both
+// are taken in full form on drive C: (the host's tree from "/"), relative
+// ones from the working directory (resolve_dos_path-posix.h). Each
+// directory and the old name are found without regard to case (no DOS
+// short forms); the new name keeps its last part as spelled. alreadyExists
+// when the new name, or an entry that matches it without regard to case,
+// exists; noSuchDrive for another drive; noCurrentDirectory when a relative
+// name meets a working directory that cannot be used; aboveRoot when a
+// relative name climbs above "/".
+HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls = hostRenameCalls());
 
 }  // namespace vortelin

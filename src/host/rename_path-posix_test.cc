@@ -18,7 +18,7 @@ class RenamePathTest : public ::testing::Test {
  protected:
   // A full form below the scratch directory, its parts as the program
   // spelled them.
-  FullPath path(std::string_view relative) const {
+  DosPath path(std::string_view relative) const {
     return scratch.fullPath(relative);
   }
 
@@ -100,11 +100,13 @@ TEST_F(RenamePathTest, RefusalsOfMissingNamesAndOtherDrives) {
   scratch.addFile("spool/notadir");
   struct Case {
     const char* what;
-    FullPath from;
-    FullPath to;
+    DosPath from;
+    DosPath to;
     HostError error;
   };
-  FullPath onD = path("SPOOL/OU060190.PKT");
+  DosPath onD = path("SPOOL/OU060190.PKT");
+  DosPath unnameable = path("SPOOL/X.PKT");
+  unnameable.parts = {{"a/b", "a/b"}, {"X.PKT", "X.PKT"}};
   onD.drive = 'D';
   const Case cases[] = {
       {"missing old name", path("SPOOL/INBOUND.PKT"), path("SPOOL/X.PKT"),
@@ -124,14 +126,34 @@ TEST_F(RenamePathTest, RefusalsOfMissingNamesAndOtherDrives) {
       {"the old name missing counts before the new one taken",
        path("SPOOL/INBOUND.PKT"), path("SPOOL/OUTBOUND.PKT"),
        HostError::notFound},
-      {"a part that no entry can have", path("SPOOL/OUTBOUND.PKT"),
-       FullPath{'C', {"a/b", "X.PKT"}}, HostError::pathNotFound},
+      {"a part that no entry can have", path("SPOOL/OUTBOUND.PKT"), unnameable,
+       HostError::pathNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(renamePath(c.from, c.to), c.error);
     EXPECT_EQ(scratch.entries("spool"), (Names{"notadir", "outbound.pkt"}));
   }
+}
+
+TEST_F(RenamePathTest, RelativeNamesClimbFromTheWorkingDirectory) {
+  scratch.addFile("a/b/outbound.pkt", "packet");
+  scratch.addDirectory("c");
+  testing::WorkingDirectory inside(scratch / "a/b");
+  // ".." climbs into the working directory's real parents.
+  ASSERT_EQ(renamePath(parseDosPath("OUTBOUND.PKT"),
+                       parseDosPath("..\\..\\C\\OU060190.PKT")),
+            HostError::none);
+  EXPECT_EQ(scratch.entries("c"), Names{"OU060190.PKT"});
+  // Not above the root, however deep the working directory is.
+  std::string climbs;
+  for (int i = 0; i < 64; ++i) climbs += "..\\";
+  EXPECT_EQ(renamePath(parseDosPath(climbs + "X.PKT"), parseDosPath("Y.PKT")),
+            HostError::aboveRoot);
+  EXPECT_EQ(renamePath(parseDosPath("..\\..\\C\\OU060190.PKT"),
+                       parseDosPath(climbs + "Y.PKT")),
+            HostError::aboveRoot);
+  EXPECT_EQ(scratch.entries("c"), Names{"OU060190.PKT"});
 }
 
 TEST_F(RenamePathTest, TheFileSystemRenamesTheSameWay) {

@@ -56,6 +56,8 @@ ErrorCode renameNumberFor(HostError error) {
       return errc::deviceUnavailable;
     case HostError::aboveRoot:
       return errc::badFileName;
+    case HostError::heldOpen:
+      return errc::fileAlreadyOpen;
     default:
       return errc::illegalFunctionCall;
   }
@@ -85,6 +87,18 @@ ErrorCode errorNumberFor(HostOperation operation, HostError error) {
       return renameNumberFor(error);
   }
   return errc::illegalFunctionCall;
+}
+
+ErrorCode errorNumberFor(NameVerdict verdict) {
+  switch (verdict) {
+    case NameVerdict::ok:
+      return 0;
+    case NameVerdict::badName:
+      return errc::badFileName;
+    case NameVerdict::noCurrentDirectory:
+      return errc::deviceUnavailable;
+  }
+  return errc::badFileName;
 }
 
 }  // namespace vortelin

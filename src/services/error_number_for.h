@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/dos_path.h"
 #include "host/host_error.h"
 #include "services/error_code.h"
 
@@ -20,5 +21,9 @@ enum class HostOperation {
 // existence test, a refused write for the output. The one place where a
 // number is chosen for a host answer.
 ErrorCode errorNumberFor(HostOperation operation, HostError error);
+
+// The number that a name in full form with `verdict` raises when it is to
+// be renamed, or 0 for an acceptable name.
+ErrorCode errorNumberFor(NameVerdict verdict);
 
 }  // namespace vortelin

@@ -31,6 +31,7 @@ const Row rows[] = {
     {E::noSuchDrive,           53,  75,  0,     68,    0},
     {E::noCurrentDirectory,    68,  75,  0,     68,    0},
     {E::aboveRoot,             53,  75,  0,     64,    0},
+    {E::heldOpen,              53,  75,  0,     55,    0},
     {E::noMemory,              7,   75,  0,     5,     0},
     {E::tooManyOpenFiles,      53,  75,  0,     5,     0},
     {E::other,                 53,  75,  0,     5,     0},
@@ -55,6 +56,12 @@ TEST(ErrorNumberForTest, EveryHostAnswerInEveryOperation) {
   EXPECT_EQ(std::size(rows),
             static_cast<std::size_t>(HostError::deviceFailure) + 1)
       << "a row for every answer";
+}
+
+TEST(ErrorNumberForTest, EveryVerdictOfAFullForm) {
+  EXPECT_EQ(errorNumberFor(NameVerdict::ok), 0);
+  EXPECT_EQ(errorNumberFor(NameVerdict::badName), 64);
+  EXPECT_EQ(errorNumberFor(NameVerdict::noCurrentDirectory), 68);
 }
 
 }  // namespace

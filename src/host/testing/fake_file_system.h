@@ -9,18 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_path.h"
+#include "host/entry_search.h"
 #include "host/file_system.h"
 
 namespace vortelin::testing {
 
-// An in-memory file system for tests. Names are kept in full form, upper
-// case ("C:\SPOOL\X.PKT"); relative names are taken from currentDir. Every
-// operation can be made to fail once with a chosen HostError.
+// An in-memory file system for tests. It stores entries spelled as they
+// were added, under host paths from "/" ("/SPOOL/X.PKT"); names are looked
+// up by the same rules as on the host (findEntry: exact spelling first, the
+// bytewise first case variant, DOS short forms when opening). Relative
+// names start at currentDir. Every operation can be made to fail once with
+// a chosen HostError.
 class FakeFileSystem : public FileSystem {
  public:
+  // currentDirectory: the working directory cannot be used, for the next
+  // rename of a relative name.
   enum class Op { open, read, close, probe, currentDirectory, rename };
 
-  // The working directory as the host would report it.
+  // The working directory, as a host path.
   std::string currentDir = "/WORK";
   // Largest number of bytes one read() hands out.
   std::size_t readChunk = 4096;
@@ -28,32 +35,36 @@ class FakeFileSystem : public FileSystem {
   // between an existence test and a rename, say).
   std::function<void(std::string_view)> beforeProbe;
 
+  // `name` is a host spelling: "C:\SPOOL\X", "/SPOOL/X", or relative to
+  // currentDir ("X.PKT"); "\" and "/" both separate, the case is kept.
   void addFile(std::string_view name, std::string contents = "") {
-    const std::string key = keyOf(name);
-    files[key] = std::move(contents);
-    addParents(key);
+    const std::string path = hostPathOf(name);
+    files[path] = std::move(contents);
+    addParents(path);
   }
   void addDirectory(std::string_view name) {
-    const std::string key = keyOf(name);
-    directories.insert(key);
-    addParents(key);
+    const std::string path = hostPathOf(name);
+    directories.insert(path);
+    addParents(path);
   }
+  // Whether the file spelled exactly `name` (as for addFile) exists.
   bool hasFile(std::string_view name) const {
-    return files.count(keyOf(name)) != 0;
+    return files.count(hostPathOf(name)) != 0;
   }
+  void removeFile(std::string_view name) { files.erase(hostPathOf(name)); }
   // Makes the next call of `op` answer `error`.
   void failNext(Op op, HostError error) { faults[op].push_back(error); }
 
-  HostError open(std::string_view name, FileHandle& file) override {
+  HostError open(const DosPath& name, FileHandle& file) override {
     if (HostError fault = takeFault(Op::open); fault != HostError::none) {
       return fault;
     }
-    const std::string key = keyOf(name);
-    if (directories.count(key)) return HostError::isDirectory;
-    auto found = files.find(key);
-    if (found == files.end()) return HostError::notFound;
+    std::string path;
+    if (HostError error = findFile(name, path); error != HostError::none) {
+      return error;
+    }
     file = nextHandle++;
-    openFiles[file] = OpenFile{std::string(name), found->second, 0};
+    openFiles[file] = OpenFile{name.name, path, files.at(path), 0};
     ++opens;
     return HostError::none;
   }
@@ -93,67 +104,80 @@ class FakeFileSystem : public FileSystem {
     return names;
   }
 
-  HostError probe(std::string_view name) override {
-    probes.emplace_back(name);
-    if (beforeProbe) beforeProbe(name);
+  HostError probe(const DosPath& name) override {
+    probes.push_back(name.name);
+    if (beforeProbe) beforeProbe(name.name);
     if (HostError fault = takeFault(Op::probe); fault != HostError::none) {
       return fault;
     }
-    const std::string key = keyOf(name);
-    if (directories.count(key)) return HostError::isDirectory;
-    return files.count(key) ? HostError::none : HostError::notFound;
+    std::string path;
+    return findFile(name, path);
   }
 
-  HostError currentDirectory(char drive, std::string& directory) override {
-    if (HostError fault = takeFault(Op::currentDirectory);
-        fault != HostError::none) {
-      return fault;
+  HostError heldOpen(const DosPath& name) override {
+    std::string directory, entry;
+    if (name.parts.empty() || !isHostDrive(name.drive) ||
+        findDirectory(name, Lookup::rename, directory) != HostError::none) {
+      return HostError::none;
     }
-    if (drive != 'C') return HostError::noCurrentDirectory;
-    directory = currentDir;
+    Directory entries(*this, directory, false);
+    if (findEntry(entries, name.parts.back().full, Lookup::rename, entry) !=
+        HostError::none) {
+      return HostError::none;
+    }
+    for (const auto& [handle, open] : openFiles) {
+      if (open.path == join(directory, entry)) return HostError::heldOpen;
+    }
     return HostError::none;
   }
 
-  HostError rename(const FullPath& from, const FullPath& to) override {
-    renames.push_back({keyOf(from), keyOf(to)});
+  HostError rename(const DosPath& from, const DosPath& to) override {
+    renames.push_back({from.name, to.name});
     if (HostError fault = takeFault(Op::rename); fault != HostError::none) {
       return fault;
     }
-    if (from.drive != 'C' || to.drive != 'C') return HostError::noSuchDrive;
-    const std::string source = keyOf(from), target = keyOf(to);
-    if (!directories.count(parentOf(source)) ||
-        !directories.count(parentOf(target))) {
-      return HostError::pathNotFound;
+    if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {
+      return HostError::noSuchDrive;
     }
-    auto found = files.find(source);
-    if (found == files.end()) return HostError::notFound;
-    if (files.count(target) || directories.count(target)) {
-      return HostError::alreadyExists;
+    if (!from.rooted || !to.rooted) {
+      if (HostError fault = takeFault(Op::currentDirectory);
+          fault != HostError::none) {
+        return fault;
+      }
     }
-    files[target] = std::move(found->second);
+    if (from.parts.empty()) return HostError::notFound;
+    if (to.parts.empty()) return HostError::alreadyExists;
+    std::string fromDirectory, toDirectory, oldEntry;
+    if (HostError error = findDirectory(from, Lookup::rename, fromDirectory);
+        error != HostError::none) {
+      return error;
+    }
+    if (HostError error = findDirectory(to, Lookup::rename, toDirectory);
+        error != HostError::none) {
+      return error;
+    }
+    Directory oldEntries(*this, fromDirectory, false);
+    if (findEntry(oldEntries, from.parts.back().full, Lookup::rename,
+                  oldEntry) != HostError::none ||
+        !files.count(join(fromDirectory, oldEntry))) {
+      return HostError::notFound;
+    }
+    // The new name, spelled as it is or in any case, must not exist.
+    const std::string newEntry(entryNameOf(to.parts.back().full));
+    EntrySearch taken(newEntry);
+    EntrySearch* const searches[] = {&taken};
+    Directory(*this, toDirectory, false).scan(searches);
+    if (taken.found()) return HostError::alreadyExists;
+    auto found = files.find(join(fromDirectory, oldEntry));
+    files[join(toDirectory, newEntry)] = std::move(found->second);
     files.erase(found);
     return HostError::none;
   }
 
-  // The full-form key of a DOS name, or of a full path.
-  std::string keyOf(std::string_view name) const {
-    std::vector<std::string> parts;
-    std::string_view rest = name;
-    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
-    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
-      split(currentDir, parts);
-    }
-    split(rest, parts);
-    return join(parts);
-  }
-  static std::string keyOf(const FullPath& path) {
-    std::vector<std::string> parts;
-    for (const std::string& part : path.parts) split(part, parts);
-    return join(parts);
-  }
-
+  // The entries: files (with their contents) and directories, by host path.
   std::map<std::string, std::string> files;
-  std::set<std::string> directories{"C:\\"};
+  std::set<std::string> directories{"/"};
+  // The DOS names given to probe() and rename(), in order.
   std::vector<std::string> probes;
   std::vector<std::pair<std::string, std::string>> renames;
   int opens = 0;
@@ -161,49 +185,124 @@ class FakeFileSystem : public FileSystem {
 
  private:
   struct OpenFile {
-    std::string name;
+    std::string name;  // as given to open()
+    std::string path;  // the entry opened
     std::string contents;
     std::size_t position;
   };
 
-  static void split(std::string_view text, std::vector<std::string>& parts) {
-    std::string part;
-    const auto flush = [&] {
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        if (part.size() > 1 && part.back() == '.' &&
-            std::count(part.begin(), part.end(), '.') == 1) {
-          part.pop_back();
-        }
-        parts.push_back(part);
+  // One directory of the fake as a lookup sees it.
+  class Directory : public DirectoryEntries {
+   public:
+    Directory(const FakeFileSystem& files, std::string path, bool wantDirectory)
+        : files_(files),
+          path_(std::move(path)),
+          wantDirectory_(wantDirectory) {}
+    HostError tryExactly(const std::string& name) override {
+      const std::string path = join(path_, name);
+      if (files_.directories.count(path)) return HostError::none;
+      if (files_.files.count(path)) {
+        // As opening a file as a directory fails on the host.
+        return wantDirectory_ ? HostError::pathNotFound : HostError::none;
       }
-      part.clear();
-    };
-    for (char c : text) {
-      if (c == '\\' || c == '/') {
-        flush();
+      return HostError::notFound;
+    }
+    HostError scan(std::span<EntrySearch* const> searches) override {
+      const auto offer = [&](const std::string& path) {
+        if (path == "/" || parentOf(path) != path_) return;
+        const std::string name = path.substr(path.rfind('/') + 1);
+        for (EntrySearch* search : searches) search->consider(name.c_str());
+      };
+      for (const auto& [path, contents] : files_.files) offer(path);
+      for (const std::string& path : files_.directories) offer(path);
+      return HostError::none;
+    }
+
+   private:
+    const FakeFileSystem& files_;
+    std::string path_;
+    bool wantDirectory_;
+  };
+
+  static std::string join(const std::string& directory,
+                          const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+  }
+  static std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+  }
+  std::string hostPathOf(std::string_view name) const {
+    if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+    std::string path =
+        !name.empty() && (name[0] == '\\' || name[0] == '/') ? "" : currentDir;
+    std::string part;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+      if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+        if (!part.empty()) path += "/" + part;
+        part.clear();
       } else {
-        part += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        part += name[i];
       }
     }
-    flush();
+    return path.empty() ? "/" : path;
   }
-  static std::string join(const std::vector<std::string>& parts) {
-    std::string key = "C:";
-    for (const std::string& part : parts) key += "\\" + part;
-    return parts.empty() ? "C:\\" : key;
-  }
-  static std::string parentOf(const std::string& key) {
-    const std::size_t slash = key.rfind('\\');
-    return slash <= 2 ? "C:\\" : key.substr(0, slash);
-  }
-  void addParents(const std::string& key) {
-    for (std::string parent = parentOf(key); parent != "C:\\";
+  void addParents(const std::string& path) {
+    for (std::string parent = parentOf(path); parent != "/";
          parent = parentOf(parent)) {
       directories.insert(parent);
     }
   }
+
+  // The directory that holds the last part of `name` (or that it ends at),
+  // found as the host finds it.
+  HostError findDirectory(const DosPath& name, Lookup lookup,
+                          std::string& directory) const {
+    directory = name.rooted ? "/" : currentDir;
+    for (std::size_t i = 0; i < name.climbs; ++i) {
+      if (directory == "/") return HostError::aboveRoot;
+      directory = parentOf(directory);
+    }
+    const std::size_t count = name.endsAtDirectory || name.parts.empty()
+                                  ? name.parts.size()
+                                  : name.parts.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      Directory entries(*this, directory, true);
+      const DosPart& part = name.parts[i];
+      std::string entry;
+      const HostError error =
+          findEntry(entries, lookup == Lookup::open ? part.given : part.full,
+                    lookup, entry);
+      if (error == HostError::notFound) return HostError::pathNotFound;
+      if (error != HostError::none) return error;
+      directory = join(directory, entry);
+      if (!directories.count(directory)) return HostError::pathNotFound;
+    }
+    return HostError::none;
+  }
+
+  // The file that `name` opens.
+  HostError findFile(const DosPath& name, std::string& path) const {
+    if (!isHostDrive(name.drive)) return HostError::pathNotFound;
+    std::string directory;
+    if (HostError error = findDirectory(name, Lookup::open, directory);
+        error != HostError::none) {
+      return error;
+    }
+    if (name.endsAtDirectory || name.parts.empty()) {
+      return HostError::isDirectory;
+    }
+    Directory entries(*this, directory, false);
+    std::string entry;
+    if (HostError error =
+            findEntry(entries, name.parts.back().given, Lookup::open, entry);
+        error != HostError::none) {
+      return error;
+    }
+    path = join(directory, entry);
+    return directories.count(path) ? HostError::isDirectory : HostError::none;
+  }
+
   HostError takeFault(Op op) {
     std::deque<HostError>& queue = faults[op];
     if (queue.empty()) return HostError::none;

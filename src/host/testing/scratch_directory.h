@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/file_system.h"
+#include "host/dos_path.h"
 
 namespace vortelin::testing {
 
@@ -72,16 +72,20 @@ class ScratchDirectory {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // The full form of the host path `relative` below this directory, its
-  // parts as given.
-  FullPath fullPath(std::string_view relative) const {
-    FullPath full;
+  // The rooted DOS name of the host path `relative` below this directory,
+  // each part in its full form spelled as on the host.
+  DosPath fullPath(std::string_view relative) const {
+    DosPath full;
+    full.rooted = true;
     const std::string joined = *this / relative;
+    full.name = joined;
     std::string_view rest = joined;
     while (!rest.empty()) {
       const std::size_t slash = rest.find('/');
       const std::string_view part = rest.substr(0, slash);
-      if (!part.empty()) full.parts.emplace_back(part);
+      if (!part.empty()) {
+        full.parts.push_back(DosPart{std::string(part), std::string(part)});
+      }
       if (slash == std::string_view::npos) break;
       rest.remove_prefix(slash + 1);
     }

@@ -1,0 +1,145 @@
+#include "host/dos_path.h"
+
+namespace vortelin {
+namespace {
+
+constexpr std::size_t maxBaseLength = 8;
+constexpr std::size_t maxExtensionLength = 3;
+
+// Characters DOS refuses in a name, besides codes below 0x20 and from 0x7F.
+constexpr std::string_view forbiddenCharacters = "\"+,:;<=>[]|";
+constexpr std::string_view wildcards = "*?";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+char upperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool acceptable(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code >= 0x20 && code < 0x7F &&
+         forbiddenCharacters.find(c) == std::string_view::npos &&
+         wildcards.find(c) == std::string_view::npos;
+}
+
+// The full form of one part, upper case, with a period put in before a
+// ninth character of the name; false when the part holds a second period.
+bool fullPartOf(std::string_view part, std::string& full) {
+  std::size_t baseLength = 0;
+  bool hasPeriod = false;
+  bool acceptablePart = true;
+  for (char c : part) {
+    if (c != '.' && !hasPeriod && baseLength == maxBaseLength) {
+      full += '.';
+      hasPeriod = true;
+    }
+    if (c == '.') {
+      if (hasPeriod) acceptablePart = false;
+      hasPeriod = true;
+    } else if (!hasPeriod) {
+      ++baseLength;
+    }
+    full += upperCase(c);
+  }
+  return acceptablePart;
+}
+
+std::size_t countedLength(const DosPath& path) {
+  std::size_t length = 2;  // the drive and its colon
+  for (const DosPart& part : path.parts) length += 1 + part.full.size();
+  if (path.parts.empty()) ++length;  // the root's "\"
+  return length;
+}
+
+}  // namespace
+
+DosPath parseDosPath(std::string_view whole) {
+  // A NUL ends the name for the host; DOS's checks see it as a character.
+  const std::string_view name = whole.substr(0, whole.find('\0'));
+  DosPath path;
+  path.name = std::string(name);
+  std::string_view rest = name;
+  path.drive = currentDrive;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    path.drive = upperCase(rest[0]);
+    rest.remove_prefix(2);
+  }
+  path.rooted = !rest.empty() && isSeparator(rest.front());
+  path.endsAtDirectory = rest.empty() || isSeparator(rest.back());
+
+  // The checks in DOS's order; the first that fails is the verdict. The
+  // parts are kept even so: a name can be looked for whatever its verdict.
+  const auto fail = [&path](NameVerdict verdict) {
+    if (path.verdict == NameVerdict::ok) path.verdict = verdict;
+  };
+  if (!path.rooted && path.drive != currentDrive) {
+    fail(NameVerdict::noCurrentDirectory);
+  }
+  for (char c : whole.substr(name.size() - rest.size())) {
+    if (!isSeparator(c) && !acceptable(c)) fail(NameVerdict::badName);
+  }
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!path.parts.empty()) {
+        path.parts.pop_back();
+      } else if (path.rooted) {
+        fail(NameVerdict::badName);  // above the root
+      } else {
+        ++path.climbs;
+      }
+      continue;
+    }
+    if (part.starts_with("..")) fail(NameVerdict::badName);
+    DosPart parsed{std::string(part), {}};
+    if (!fullPartOf(part, parsed.full)) fail(NameVerdict::badName);
+    path.parts.push_back(std::move(parsed));
+  }
+  if (countedLength(path) > maxFullNameLength) fail(NameVerdict::badName);
+  return path;
+}
+
+std::string fullFormText(const DosPath& path) {
+  std::string text{path.drive, ':'};
+  for (const DosPart& part : path.parts) {
+    text += '\\';
+    text += part.full;
+  }
+  if (path.parts.empty()) text += '\\';
+  return text;
+}
+
+bool isHostDrive(char drive) { return drive == 'C'; }
+
+std::string_view entryNameOf(std::string_view part) {
+  if (part.size() >= 2 && part.back() == '.' &&
+      part.find('.') == part.size() - 1) {
+    part.remove_suffix(1);
+  }
+  return part;
+}
+
+std::string dosShortForm(std::string_view part) {
+  const std::size_t period = part.find('.');
+  const std::string_view base = part.substr(0, period);
+  const std::string_view extension = period == std::string_view::npos
+                                         ? std::string_view{}
+                                         : part.substr(period + 1);
+  if (base.size() <= maxBaseLength && extension.size() <= maxExtensionLength) {
+    return {};
+  }
+  std::string shortForm(base.substr(0, maxBaseLength));
+  if (!extension.empty()) {
+    shortForm += '.';
+    shortForm += extension.substr(0, maxExtensionLength);
+  }
+  return shortForm;
+}
+
+}  // namespace vortelin

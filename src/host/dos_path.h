@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortelin {
+
+// The most characters a name in full form may hold, counted as
+// "C:\SPOOL\X.PKT" with the current directory taken as the root.
+inline constexpr std::size_t maxFullNameLength = 128;
+
+// What DOS's checks of a name in full form make of it.
+enum class NameVerdict {
+  ok,
+  // A character below 0x20 or from 0x7F up, one of " + , : ; < = > [ ] |,
+  // a wildcard (* ?), a second period in a part, a part beginning ".." with
+  // more after it, a climb above the root, or more than maxFullNameLength
+  // characters.
+  badName,
+  // A name that continues the current directory of a drive that has none:
+  // every drive but C:.
+  noCurrentDirectory,
+};
+
+// One part of a name: as the name spells it, and in full form (upper case,
+// a period put in before the ninth character of a part that has none by
+// then: "outboundx" is "OUTBOUND.X").
+struct DosPart {
+  std::string given;
+  std::string full;
+};
+
+// A DOS name, parsed once. "." and ".." are resolved here, as text, as DOS
+// does: a ".." removes the part before it, and one that has none before it
+// in a name that continues the current directory climbs into that
+// directory's parents (`climbs`). The current directory itself is opaque:
+// nothing here knows its path.
+struct DosPath {
+  // The name as the program built it, up to its first NUL.
+  std::string name;
+  // The drive letter, upper case: the name's own, or the current drive.
+  char drive = 'C';
+  // Whether the path starts at the drive's root rather than at its current
+  // directory.
+  bool rooted = false;
+  // The ".." that climb above the current directory (never when rooted).
+  std::size_t climbs = 0;
+  // The parts after "." and ".." are resolved, empty ones left out.
+  std::vector<DosPart> parts;
+  // Whether the name ends at a directory: nothing after the drive, or a
+  // separator at the end.
+  bool endsAtDirectory = false;
+  // The first of DOS's checks that the full form fails.
+  NameVerdict verdict = NameVerdict::ok;
+};
+
+// The drive that names without a drive letter lie on: the host's whole tree
+// is drive C:.
+inline constexpr char currentDrive = 'C';
+
+// Parses `name`; "\" and "/" both separate its parts.
+DosPath parseDosPath(std::string_view name);
+
+// The full form written out as DOS counts it: "C:\SPOOL\X.PKT", with the
+// current directory of a relative name taken as the root and its climbs
+// left out.
+std::string fullFormText(const DosPath& path);
+
+// Whether `drive` (upper case) is the host's one drive, C:.
+bool isHostDrive(char drive);
+
+// The entry name that a part stands for: a part that ends in its only
+// period, with a name before it ("OUTBOUND."), has an empty extension and
+// stands for the name without the period; every other part stands for
+// itself.
+std::string_view entryNameOf(std::string_view part);
+
+// The part as DOS reads it when it opens a file: at most 8 characters
+// before the first period and 3 after it ("OUTBOUNDX.PKTX" reads as
+// "OUTBOUND.PKT"). Empty when the part is within those lengths already.
+std::string dosShortForm(std::string_view part);
+
+}  // namespace vortelin

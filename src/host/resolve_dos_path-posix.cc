@@ -1,0 +1,168 @@
+#include "host/resolve_dos_path-posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "host/host_error-posix.h"
+#include "host/name_lookup-posix.h"
+
+namespace vortelin {
+namespace {
+
+constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+const std::string& spellingOf(const DosPart& part, Lookup lookup) {
+  return lookup == Lookup::open ? part.given : part.full;
+}
+
+bool sameDirectory(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens where `path` starts: "/" for a rooted name, otherwise the working
+// directory, climbed up from as often as the name climbs. `start` stays
+// empty for the working directory itself.
+HostError openStart(const DosPath& path, UniqueFd& start) {
+  if (path.rooted) {
+    start.reset(::open("/", directoryFlags));
+    return start.valid() ? HostError::none
+                         : hostErrorOf(errno, FailedName::directory);
+  }
+  for (std::size_t i = 0; i < path.climbs; ++i) {
+    struct stat here, parent;
+    if (::fstatat(atDescriptor(start), ".", &here, 0) != 0) {
+      return hostErrorOf(errno, FailedName::directory);
+    }
+    UniqueFd up(::openat(atDescriptor(start), "..", directoryFlags));
+    if (!up.valid() || ::fstat(up.get(), &parent) != 0) {
+      return hostErrorOf(errno, FailedName::directory);
+    }
+    // The root is its own parent.
+    if (sameDirectory(here, parent)) return HostError::aboveRoot;
+    start = std::move(up);
+  }
+  return HostError::none;
+}
+
+// The number of parts of `path` that are directories on the way.
+std::size_t directoryParts(const DosPath& path) {
+  if (path.endsAtDirectory || path.parts.empty()) return path.parts.size();
+  return path.parts.size() - 1;
+}
+
+// The host path from the start to the last part, each part spelled as its
+// entry name; nothing when a part cannot be spelled so.
+std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
+                                       std::size_t count) {
+  std::string spelled;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view entry =
+        entryNameOf(spellingOf(path.parts[i], lookup));
+    if (!canNameEntry(entry)) return std::nullopt;
+    if (!spelled.empty()) spelled.push_back('/');
+    spelled.append(entry);
+  }
+  if (spelled.empty()) spelled.push_back('.');
+  return spelled;
+}
+
+// Opens part after part of the first `count` parts from `directory`.
+HostError walk(const DosPath& path, Lookup lookup, std::size_t count,
+               UniqueFd& directory) {
+  for (std::size_t i = 0; i < count; ++i) {
+    int next = -1;
+    if (HostError error = openEntry(
+            atDescriptor(directory), spellingOf(path.parts[i], lookup), lookup,
+            directoryFlags, FailedName::directory, next);
+        error != HostError::none) {
+      return error;
+    }
+    directory.reset(next);
+  }
+  return HostError::none;
+}
+
+}  // namespace
+
+bool workingDirectoryUsable() {
+  std::string buffer(256, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  // Anything but a path from the root names no directory of drive C:.
+  return buffer.front() == '/';
+}
+
+HostError openDirectoryOf(const DosPath& path, Lookup lookup,
+                          UniqueFd& directory) {
+  if (HostError error = openStart(path, directory); error != HostError::none) {
+    return error;
+  }
+  const std::size_t count = directoryParts(path);
+  if (count == 0) return HostError::none;
+  // Spelled as it stands all the way down, the directory opens in one call,
+  // as the walk would find it; only a miss needs the walk.
+  if (const std::optional<std::string> spelled =
+          spelledPath(path, lookup, count)) {
+    UniqueFd opened(
+        ::openat(atDescriptor(directory), spelled->c_str(), directoryFlags));
+    if (opened.valid()) {
+      directory = std::move(opened);
+      return HostError::none;
+    }
+  }
+  return walk(path, lookup, count, directory);
+}
+
+HostError openDosPath(const DosPath& path, Reading reading, UniqueFd& file) {
+  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
+  UniqueFd opened;
+  const bool atDirectory = directoryParts(path) == path.parts.size();
+  {
+    UniqueFd start;
+    if (HostError error = openStart(path, start); error != HostError::none) {
+      return error;
+    }
+    // The whole name spelled as it stands opens in one call.
+    if (const std::optional<std::string> spelled =
+            spelledPath(path, Lookup::open, path.parts.size())) {
+      opened.reset(::openat(atDescriptor(start), spelled->c_str(), fileFlags));
+    }
+  }
+  if (!opened.valid()) {
+    UniqueFd directory;
+    if (HostError error = openDirectoryOf(path, Lookup::open, directory);
+        error != HostError::none) {
+      return error;
+    }
+    const std::string_view last =
+        atDirectory ? std::string_view(".") : path.parts.back().given;
+    int fd = -1;
+    if (HostError error = openEntry(atDescriptor(directory), last, Lookup::open,
+                                    fileFlags, FailedName::file, fd);
+        error != HostError::none) {
+      return error;
+    }
+    opened.reset(fd);
+  }
+  struct stat status;
+  if (::fstat(opened.get(), &status) != 0) return hostErrorOf(errno);
+  if (S_ISDIR(status.st_mode)) return HostError::isDirectory;
+  if (reading == Reading::waitForData && !S_ISREG(status.st_mode)) {
+    const int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+      return hostErrorOf(errno);
+    }
+  }
+  file = std::move(opened);
+  return HostError::none;
+}
+
+}  // namespace vortelin
