@@ -10,8 +10,10 @@
 namespace vortelin {
 namespace {
 
-// The mode to restore, readable by a signal handler while a key is awaited.
+// The mode to restore and the mode of the wait, readable by a signal
+// handler while a key is awaited.
 termios modeBeforeWait;
+termios modeOfWait;
 std::atomic<bool> waiting{false};
 
 void readOneByte() {
@@ -34,12 +36,13 @@ void PosixKeyboard::waitForKey() {
   // repeats, say) arrive before the flush, so that it cannot count.
   const timespec pause{0, 250'000'000};
   ::nanosleep(&pause, nullptr);
-  modeBeforeWait = mode;
-  waiting.store(true);
   termios oneKey = mode;
   oneKey.c_lflag &= ~(ICANON | ECHO);
   oneKey.c_cc[VMIN] = 1;
   oneKey.c_cc[VTIME] = 0;
+  modeBeforeWait = mode;
+  modeOfWait = oneKey;
+  waiting.store(true);
   // TCSAFLUSH discards the keys typed so far in the same step as it
   // switches, so that no key typed before slips in between.
   while (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &oneKey) != 0 && errno == EINTR) {
@@ -52,6 +55,10 @@ void PosixKeyboard::waitForKey() {
 
 void restoreKeyboardMode() noexcept {
   if (waiting.load()) ::tcsetattr(STDIN_FILENO, TCSANOW, &modeBeforeWait);
+}
+
+void resumeKeyboardMode() noexcept {
+  if (waiting.load()) ::tcsetattr(STDIN_FILENO, TCSANOW, &modeOfWait);
 }
 
 }  // namespace vortelin

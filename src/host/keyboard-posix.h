@@ -23,4 +23,8 @@ class PosixKeyboard : public Keyboard {
 // way; nothing otherwise. Safe to call from a signal handler.
 void restoreKeyboardMode() noexcept;
 
+// Puts the terminal back into the mode of a waitForKey that is under way
+// (after a stop); nothing otherwise. Safe to call from a signal handler.
+void resumeKeyboardMode() noexcept;
+
 }  // namespace vortelin

@@ -1,5 +1,6 @@
 #include "host/standard_output-posix.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -22,6 +23,39 @@ struct RestoreBuffer {
 RestoreBuffer restoreBuffers[2];
 std::atomic<int> publishedBuffer{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// What the signal handlers and the writes share.
+std::atomic<bool> writeUnderWay{false};
+std::atomic<bool> stopAfterWrite{false};
+std::atomic<unsigned> generation{0};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+// Writes all of `bytes` unless the host refuses; a stop that arrives
+// meanwhile waits for the end.
+HostError writeAll(std::string_view bytes) {
+  HostError result = HostError::none;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EIO) {
+      result = HostError::deviceFailure;
+      break;
+    } else {
+      // Refused (a closed pipe, a full disk, ...): the rest is lost.
+      break;
+    }
+  }
+  return result;
+}
+
+void stopIfAskedDuringTheWrite() {
+  writeUnderWay.store(false);
+  if (stopAfterWrite.exchange(false)) ::raise(SIGTSTP);
+}
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
   for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
@@ -59,20 +93,24 @@ WindowSize PosixStandardOutput::windowSize() const {
 }
 
 HostError PosixStandardOutput::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EIO) {
-      return HostError::deviceFailure;
-    } else {
-      // Refused (a closed pipe, a full disk, ...): the rest is lost.
-      break;
-    }
-  }
-  return HostError::none;
+  writeUnderWay.store(true);
+  const HostError result = writeAll(bytes);
+  stopIfAskedDuringTheWrite();
+  return result;
+}
+
+unsigned PosixStandardOutput::terminalGeneration() const {
+  return generation.load();
+}
+
+bool PosixStandardOutput::writeDrawing(std::string_view bytes,
+                                       unsigned drawnFor) {
+  // From here on a stop waits for the end of the write, so the test and
+  // the write cannot be parted by one.
+  writeUnderWay.store(true);
+  if (generation.load() == drawnFor) writeAll(bytes);
+  stopIfAskedDuringTheWrite();
+  return generation.load() == drawnFor;
 }
 
 void PosixStandardOutput::setRestoreText(std::string_view bytes) {
@@ -98,5 +136,16 @@ void writeRestoreText() noexcept {
     left -= static_cast<std::size_t>(written);
   }
 }
+
+bool deferStopToEndOfWrite() noexcept {
+  if (writeUnderWay.load()) {
+    stopAfterWrite.store(true);
+    return true;
+  }
+  stopAfterWrite.store(false);
+  return false;
+}
+
+void noteTerminalChanged() noexcept { generation.fetch_add(1); }
 
 }  // namespace vortelin

@@ -15,6 +15,8 @@ class PosixStandardOutput : public StandardOutput {
   WindowSize windowSize() const override;
   bool utf8() const override { return utf8_; }
   HostError write(std::string_view bytes) override;
+  unsigned terminalGeneration() const override;
+  bool writeDrawing(std::string_view bytes, unsigned generation) override;
   // Keeps at most restoreTextCapacity bytes; a longer text is kept as none.
   void setRestoreText(std::string_view bytes) override;
 
@@ -32,5 +34,15 @@ bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // Writes the restore text last set on standard output to file descriptor 1.
 // Safe to call from a signal handler.
 void writeRestoreText() noexcept;
+
+// For the stop handler: when a write to standard output is under way, notes
+// the stop for its end (where the write raises SIGTSTP again, so that no
+// stop ever falls inside a control sequence) and returns true; otherwise
+// forgets any stop noted before and returns false. Safe in a signal handler.
+bool deferStopToEndOfWrite() noexcept;
+
+// For the continue and resize handlers: the terminal has lost what was
+// drawn on it (terminalGeneration changes). Safe in a signal handler.
+void noteTerminalChanged() noexcept;
 
 }  // namespace vortelin

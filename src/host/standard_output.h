@@ -28,9 +28,19 @@ class StandardOutput {
   // the device itself is returned (deviceFailure).
   virtual HostError write(std::string_view bytes) = 0;
 
+  // A number that changes whenever the terminal loses what was drawn on
+  // it: at a continue after a stop, and when its window is resized.
+  virtual unsigned terminalGeneration() const = 0;
+  // Writes `bytes`, drawn for the terminal as it stood at `generation`,
+  // unless the terminal has changed since: then writes nothing. Returns
+  // whether the drawing stands on the terminal once the write is over (a
+  // stop asked for during the write happens at its end, so it may not).
+  // What the terminal refuses is lost.
+  virtual bool writeDrawing(std::string_view bytes, unsigned generation) = 0;
+
   // The bytes that leave the terminal as it was found (scroll region reset,
   // cursor shown where the report ended); written if a terminating signal
-  // ends the run. Kept up to date by the console.
+  // ends the run or a stop signal stops it. Kept up to date by the console.
   virtual void setRestoreText(std::string_view bytes) = 0;
 };
 

@@ -21,6 +21,8 @@ constexpr char showCursor[] = "\x1b[?25h";
 constexpr char resetScrollRegion[] = "\x1b[r";
 constexpr char clearTerminal[] = "\x1b[H\x1b[2J";
 constexpr char eraseLine[] = "\x1b[2K";
+constexpr char eraseToLineEnd[] = "\x1b[K";
+constexpr char defaultAttributes[] = "\x1b[0m";
 
 std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -95,7 +97,8 @@ void Console::moveCursor(CursorPos position) {
 
 void Console::release() {
   if (!touched_) return;
-  output_.write(restoreText());
+  if (!fitted_) keepLastLineInSight();
+  sendDrawing(true);
   touched_ = false;
   terminalRow_ = terminalColumn_ = 0;
   lastRestoreText_.clear();
@@ -174,6 +177,7 @@ void Console::writeCharacter(unsigned char code) {
   switch (code) {
     case bell:
       unsent_ += static_cast<char>(bell);
+      ++unsentBells_;
       break;
     case '\t':
       do {
@@ -278,12 +282,29 @@ void Console::blankAll() {
 void Console::touchTerminal() {
   if (touched_) return;
   touched_ = true;
-  unsent_ += hideCursor;
-  if (height_ - 1 >= 2) {
-    unsent_ += "\x1b[1;" + std::to_string(height_ - 1) + "r";
+  drawnFor_ = output_.terminalGeneration();
+  takeTerminalSize();
+  if (fitted_) {
+    unsent_ += setupText();
+  } else {
+    redrawWhole_ = true;
   }
   // Setting the region moves the terminal's cursor.
   terminalRow_ = terminalColumn_ = 0;
+}
+
+void Console::takeTerminalSize() {
+  const WindowSize size = output_.windowSize();
+  // A side that is unknown is taken to be the grid's.
+  const auto side = [](int shown, int grid) {
+    return shown >= 1 && shown <= largestSide ? shown : grid;
+  };
+  terminalColumns_ = side(size.columns, width_);
+  shownColumns_ = std::min(width_, terminalColumns_);
+  shownRows_ = std::min(height_, side(size.rows, height_));
+  fitted_ = shownColumns_ == width_ && shownRows_ == height_;
+  // As much as fits of what stands above the cursor.
+  viewTop_ = std::clamp(row_ - shownRows_ + 1, 1, height_ - shownRows_ + 1);
 }
 
 void Console::positionTerminal(int row, int column) {
@@ -299,23 +320,106 @@ void Console::drawGlyph(unsigned char code) {
   unsent_ += cp437Glyph(code, utf8_);
 }
 
-void Console::finishOperation() {
+void Console::finishOperation() { sendDrawing(false); }
+
+void Console::sendDrawing(bool releasing) {
   if (!touched_) return;
-  if (!unsent_.empty()) {
+  for (;;) {
+    std::string bytes;
+    if (fitted_ && !redrawWhole_) {
+      bytes = unsent_;
+    } else {
+      // The bells rang in the operation; every shown row is drawn afresh,
+      // from memory, which cannot go wrong whatever the operation did.
+      bytes.assign(static_cast<std::size_t>(unsentBells_),
+                   static_cast<char>(bell));
+      if (redrawWhole_) bytes += setupText() + clearTerminal;
+      followCursor();
+      bytes += shownRowsText();
+      terminalRow_ = terminalColumn_ = 0;
+    }
+    std::string restore = restoreText();
+    if (releasing) bytes += restore;
+    publishRestoreText(std::move(restore));
     // Drawing on the terminal never fails the run; what it refuses is lost.
-    output_.write(unsent_);
-    unsent_.clear();
+    // An operation that draws nothing still finds out whether the terminal
+    // has lost the screen.
+    if (output_.writeDrawing(bytes, drawnFor_)) break;
+    // The terminal lost the screen (a stop, a resize): all of it is drawn
+    // again, for the terminal as it is now.
+    drawnFor_ = output_.terminalGeneration();
+    takeTerminalSize();
+    redrawWhole_ = true;
   }
-  std::string restore = restoreText();
-  if (restore != lastRestoreText_) {
-    output_.setRestoreText(restore);
-    lastRestoreText_ = std::move(restore);
+  unsent_.clear();
+  unsentBells_ = 0;
+  redrawWhole_ = false;
+}
+
+void Console::keepLastLineInSight() {
+  const auto blankRow = [this](int row) {
+    return std::all_of(&cellAt(row, 1), &cellAt(row, 1) + width_,
+                       [](unsigned char code) { return code == blank; });
+  };
+  if (column_ != 1 || !blankRow(row_)) return;
+  int last = row_ - 1;
+  while (last >= 1 && blankRow(last)) --last;
+  // Too low a terminal for the last line, the empty ones behind it and the
+  // cursor's: the cursor goes to the first empty one, so that whatever
+  // comes next (the shell's prompt) stands right below the last line.
+  if (last < 1 || row_ - last + 1 <= shownRows_) return;
+  row_ = last + 1;
+  viewTop_ = std::max(1, row_ - shownRows_ + 1);
+}
+
+void Console::followCursor() {
+  if (row_ < viewTop_) {
+    viewTop_ = row_;
+  } else if (row_ > viewTop_ + shownRows_ - 1) {
+    viewTop_ = row_ - shownRows_ + 1;
   }
 }
 
+std::string Console::setupText() const {
+  // Hidden cursor, the terminal's default colours whatever was set before,
+  // and the scroll region of the text area when the terminal shows all of
+  // it; a part of the grid is drawn row by row and never scrolled.
+  std::string text = std::string(hideCursor) + defaultAttributes;
+  if (fitted_ && height_ - 1 >= 2) {
+    text += "\x1b[1;" + std::to_string(height_ - 1) + "r";
+  } else {
+    text += resetScrollRegion;
+  }
+  return text;
+}
+
+std::string Console::shownRowsText() const {
+  std::string text;
+  for (int shown = 1; shown <= shownRows_; ++shown) {
+    const int row = viewTop_ + shown - 1;
+    int last = shownColumns_;
+    while (last >= 1 && cell(row, last) == blank) --last;
+    text += cursorTo(shown, 1);
+    for (int column = 1; column <= last; ++column) {
+      text += cp437Glyph(cell(row, column), utf8_);
+    }
+    // In the last column the terminal's wrap is pending, and an erase
+    // there would take the last glyph with it.
+    if (last < terminalColumns_) text += eraseToLineEnd;
+  }
+  return text;
+}
+
+void Console::publishRestoreText(std::string restore) {
+  if (restore == lastRestoreText_) return;
+  output_.setRestoreText(restore);
+  lastRestoreText_ = std::move(restore);
+}
+
 std::string Console::restoreText() const {
-  return resetScrollRegion + cursorTo(row_, std::min(column_, width_)) +
-         showCursor;
+  const int shownRow = std::clamp(row_ - viewTop_ + 1, 1, shownRows_);
+  return resetScrollRegion +
+         cursorTo(shownRow, std::min(column_, shownColumns_)) + showCursor;
 }
 
 }  // namespace vortelin

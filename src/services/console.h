@@ -18,6 +18,12 @@ struct CursorPos {
 // kept in memory. On a terminal every change is mirrored onto it; when
 // standard output is redirected the report goes there as bytes instead and
 // the screen exists only in memory, 80 by 25.
+//
+// The grid keeps the size that the terminal had at the start. When the
+// terminal has lost what was drawn on it (a stop and continue, a resize),
+// the whole screen is drawn again from memory at the next operation. A
+// terminal smaller than the grid shows the part that fits: the columns from
+// the first on, and the rows that hold the cursor, those above it first.
 class Console {
  public:
   explicit Console(StandardOutput& output);
@@ -35,8 +41,9 @@ class Console {
   // Puts the cursor at `position`; 5 when it is not on the screen.
   void moveCursor(CursorPos position);
   // Leaves the terminal as it was found: scroll region reset, cursor shown
-  // at the cursor's place. Does nothing on redirected output, nor when
-  // nothing has been drawn since the last release.
+  // at the cursor's place (on a terminal too low to show the last line
+  // written above it, at the first empty row behind that line). Does nothing on
+  // redirected output, nor when nothing has been drawn since the last release.
   void release();
 
   int width() const { return width_; }
@@ -56,10 +63,17 @@ class Console {
   unsigned char& cellAt(int row, int column);
 
   void touchTerminal();
+  void takeTerminalSize();
   void positionTerminal(int row, int column);
   void drawGlyph(unsigned char code);
   void finishOperation();
+  void sendDrawing(bool releasing);
+  void followCursor();
+  void keepLastLineInSight();
+  std::string setupText() const;
+  std::string shownRowsText() const;
   std::string restoreText() const;
+  void publishRestoreText(std::string restore);
 
   StandardOutput& output_;
   bool terminal_ = false;
@@ -76,7 +90,17 @@ class Console {
   int terminalRow_ = 0;  // where the terminal's cursor is; 0 when unknown
   int terminalColumn_ = 0;
   std::string unsent_;  // drawn by the current operation, sent at its end
+  int unsentBells_ = 0;
   std::string lastRestoreText_;
+  unsigned drawnFor_ = 0;  // the terminal's generation that was drawn on
+  bool redrawWhole_ = false;
+  // What the terminal shows of the grid: the columns 1 to shownColumns_ of
+  // the rows viewTop_ to viewTop_ + shownRows_ - 1, at its top left corner.
+  int terminalColumns_ = 80;
+  int shownColumns_ = 80;
+  int shownRows_ = 25;
+  int viewTop_ = 1;
+  bool fitted_ = true;  // the whole grid
 };
 
 }  // namespace vortelin

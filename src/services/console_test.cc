@@ -159,7 +159,7 @@ TEST_F(ConsoleTest, ALineEndOnTheLastTextRowScrollsRowsAboveTheLastOnly) {
   EXPECT_EQ(cursorOf(console), "24,1");
 
   // On the terminal: row 25 lies outside the scroll region.
-  EXPECT_EQ(output.bytes.rfind("\x1b[?25l\x1b[1;24r", 0), 0u);
+  EXPECT_EQ(output.bytes.rfind("\x1b[?25l\x1b[0m\x1b[1;24r", 0), 0u);
 }
 
 TEST_F(ConsoleTest, TabWritesSpacesToTheNextStop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class FakeStandardOutput : public StandardOutput {
   std::vector<std::string> writes;
   std::string restoreText;
   std::deque<HostError> faults;
+  unsigned generation = 0;
+  // Called in the middle of each drawing written (a stop or a resize
+  // arriving meanwhile, say).
+  std::function<void()> whileDrawing;
 
   bool isTerminal() const override { return terminal; }
   WindowSize windowSize() const override {
@@ -34,6 +39,14 @@ class FakeStandardOutput : public StandardOutput {
     bytes.append(data);
     writes.emplace_back(data);
     return HostError::none;
+  }
+  unsigned terminalGeneration() const override { return generation; }
+  bool writeDrawing(std::string_view data, unsigned drawnFor) override {
+    if (generation != drawnFor) return false;
+    bytes.append(data);
+    if (!data.empty()) writes.emplace_back(data);
+    if (whileDrawing) whileDrawing();
+    return generation == drawnFor;
   }
   void setRestoreText(std::string_view text) override { restoreText = text; }
 };
