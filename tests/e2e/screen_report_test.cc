@@ -131,6 +131,29 @@ TEST_F(ScreenTest, NameOfSixtyEightCharactersStartsOnTheNextRow) {
             (Listing{{"OU060190.PKT", "packet"}}));
 }
 
+// The first drawing resets the character attributes: whatever colours the
+// shell left set, the report is in the terminal's own.
+TEST_F(ScreenTest, ReportIsInTheDefaultColoursWhateverTheShellLeftSet) {
+  writeConfig({"SPOOL", "OUTBOUND", "PKT", "MSG"});
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
+  RunSetup setup;
+  setup.directory = scratch_.path();
+  TmuxRun run(setup, scratch_.besidePath(""), 80, 25,
+              TmuxRun::Start::fromShell);
+  ASSERT_TRUE(run.started());
+  run.runFromShell("printf '\\033[41;97m'; ");
+  ASSERT_EQ(run.waitForEnd(), 0);
+
+  const std::vector<std::string> rows = run.styledRows();
+  ASSERT_GE(rows.size(), 16u);
+  for (std::size_t row = 0; row < 16; ++row) {
+    EXPECT_EQ(rows[row].find('\x1b'), std::string::npos)
+        << "row " << row + 1 << ": " << rows[row];
+  }
+  EXPECT_EQ(rows[1], bannerLines()[1]);
+  EXPECT_EQ(rows[14], "Done ...");
+}
+
 // The ends that stop the run early, on the screen.
 struct EarlyEndCase {
   const char* name;

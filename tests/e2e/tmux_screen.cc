@@ -94,8 +94,10 @@ const std::string& TerminalScreen::row(int row) const {
 }
 
 TmuxRun::TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
-                 int columns, int rows)
-    : socket_(scratchPrefix + "-tmux"), pidFile_(scratchPrefix + "-pid") {
+                 int columns, int rows, Start start)
+    : socket_(scratchPrefix + "-tmux"),
+      pidFile_(scratchPrefix + "-pid"),
+      script_(scratchPrefix + "-run") {
   if (tmuxProgram().empty()) return;
   const std::string settings = scratchPrefix + "-tmux.conf";
   {
@@ -127,7 +129,16 @@ TmuxRun::TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
   command.append(shellQuoted(inner))
       .append("; printf '\\033]2;")
       .append(kEndedTitle)
-      .append("%s\\033\\\\' \"$?\"; exec sleep 120");
+      .append("%s\\033\\\\' \"$?\"");
+  if (start == Start::direct) {
+    command.append("; exec sleep 120");
+  } else {
+    // The same, as a script that the shell runs as one job when told to.
+    std::ofstream(script_) << command << "\n";
+    command =
+        "exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=\"$TERM\" "
+        "PS1='$ ' sh -i";
+  }
 
   tmux({"-f", settings, "new-session", "-d", "-s", kSession, "-x",
         std::to_string(columns), "-y", std::to_string(rows), command});
@@ -139,6 +150,7 @@ TmuxRun::~TmuxRun() {
   tmux({"kill-server"});
   unlink(socket_.c_str());
   unlink(pidFile_.c_str());
+  unlink(script_.c_str());
 }
 
 std::string TmuxRun::tmux(const std::vector<std::string>& arguments) {
@@ -203,6 +215,39 @@ TerminalScreen TmuxRun::screen() {
 
 void TmuxRun::sendKeys(const std::string& keys) {
   tmux({"send-keys", "-t", kSession, keys});
+}
+
+void TmuxRun::typeLine(const std::string& text) {
+  tmux({"send-keys", "-t", kSession, "-l", text});
+  sendKeys("Enter");
+}
+
+void TmuxRun::runFromShell(const std::string& before) {
+  typeLine(before + "sh " + shellQuoted(script_));
+}
+
+TerminalScreen TmuxRun::waitForScreen(
+    const std::function<bool(const TerminalScreen&)>& wanted, int seconds) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  TerminalScreen seen = screen();
+  while (!wanted(seen) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    seen = screen();
+  }
+  return seen;
+}
+
+std::vector<std::string> TmuxRun::styledRows() {
+  std::vector<std::string> rows;
+  std::istringstream lines(tmux({"capture-pane", "-p", "-e", "-t", kSession}));
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
+void TmuxRun::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y",
+        std::to_string(rows)});
 }
 
 std::optional<TerminalScreen> runInTmux(const RunSetup& setup,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +29,15 @@ struct TerminalScreen {
 // UTF-8 locale. The session is ended when this goes away.
 class TmuxRun {
  public:
+  // How the program is started: at once, as the terminal's only program,
+  // or from an interactive shell with job control (prompt "$ ") once
+  // runFromShell() types its command line.
+  enum class Start { direct, fromShell };
+
   // Starts the program as `setup` says on a `columns` by `rows` terminal;
   // tmux's socket and settings go to `scratchPrefix` + "-tmux...".
   TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
-          int columns = 80, int rows = 25);
+          int columns = 80, int rows = 25, Start start = Start::direct);
   ~TmuxRun();
   TmuxRun(const TmuxRun&) = delete;
   TmuxRun& operator=(const TmuxRun&) = delete;
@@ -48,12 +54,27 @@ class TmuxRun {
   TerminalScreen screen();
   // Types `keys` (tmux's key names, "a" or "Enter") on the terminal.
   void sendKeys(const std::string& keys);
+  // Types `text` as it stands, then Enter.
+  void typeLine(const std::string& text);
+  // Start::fromShell: types the command line that runs the program, behind
+  // `before` (other commands of the same line).
+  void runFromShell(const std::string& before = "");
+  // Waits up to `seconds` for a screen that `wanted` accepts; that screen,
+  // or the last one seen.
+  TerminalScreen waitForScreen(
+      const std::function<bool(const TerminalScreen&)>& wanted,
+      int seconds = 20);
+  // Every row with its character attributes as escape sequences.
+  std::vector<std::string> styledRows();
+  // Gives the terminal's window a new size.
+  void resize(int columns, int rows);
 
  private:
   std::string tmux(const std::vector<std::string>& arguments);
 
   std::string socket_;
   std::string pidFile_;
+  std::string script_;
   bool started_ = false;
 };
 

@@ -4,7 +4,7 @@
 //
 // VORTELIN_FAULTS holds rules separated by ";", each
 //
-//     CALL[@TEXT]=ERROR[/SKIP]
+//     CALL[@TEXT]=ERROR[/SKIP[/TIMES]]
 //
 // CALL is one of the calls below, or a prefix ending in "*" ("open*" is
 // open and openat). A rule applies to the calls whose subject holds TEXT
@@ -15,7 +15,9 @@
 // number: the call does nothing and fails with it (close() still releases
 // the descriptor). ERROR may also be STALL: the call waits up to 60 s, so
 // that a test can send a signal meanwhile, and then goes on. The first SKIP
-// calls that match pass untouched. The first rule that applies wins.
+// calls that match pass untouched; then TIMES calls take the fault (every
+// one when TIMES is left out), and after those the rule is spent. The
+// first rule that applies wins.
 //
 // When VORTELIN_FAULTS_LOG names a file, every fault that strikes appends a
 // line "CALL ERROR SUBJECT" to it.
@@ -49,6 +51,7 @@ struct Rule {
   std::string text;  // empty: every subject
   int error = 0;     // 0: stall
   long skip = 0;
+  long times = -1;  // -1: every call
 };
 
 struct ErrorName {
@@ -139,8 +142,14 @@ std::vector<Rule> parseRules(const char* setting) {
     }
     const std::size_t slash = action.find('/');
     if (slash != std::string_view::npos) {
-      rule.skip = std::atol(std::string(action.substr(slash + 1)).c_str());
+      std::string_view counts = action.substr(slash + 1);
       action = action.substr(0, slash);
+      const std::size_t second = counts.find('/');
+      if (second != std::string_view::npos) {
+        rule.times = std::atol(std::string(counts.substr(second + 1)).c_str());
+        counts = counts.substr(0, second);
+      }
+      rule.skip = std::atol(std::string(counts).c_str());
     }
     rule.error = action == "STALL" ? 0 : errorNumber(action);
     if (rule.error == 0 && action != "STALL") continue;
@@ -228,11 +237,13 @@ int strike(const char* call, std::string_view subject) {
         subject.find(rule.text) == std::string_view::npos) {
       continue;
     }
+    if (rule.times == 0) continue;  // spent: as if it were not there
     if (rule.skip > 0) {
       --rule.skip;
       errno = savedErrno;
       return 0;
     }
+    if (rule.times > 0) --rule.times;
     if (rule.error == 0) {
       logStrike(call, "STALL", subject);
       timespec pause{60, 0};

@@ -1,0 +1,249 @@
+// The run on a terminal that a user stops (Ctrl-Z) and continues (fg) from
+// an interactive shell, or resizes, in the middle of the run: held at a
+// chosen call by the fault library, which a signal lets go on. The shell
+// works while the run is stopped, and at the end the report stands on the
+// screen with the shell's prompt below it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fault_run.h"
+
+namespace vortelin::e2e {
+namespace {
+
+const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
+const Listing kSpool = {{"SPOOL/OUTBOUND.PKT", "packet"}};
+
+// Held, once, where the first packet's first dated name is tested, and
+// where the second packet is looked for.
+constexpr const char* kHoldAtFirstPacket = "openat@OU060190.PKT=STALL/0/1";
+constexpr const char* kHoldAtSecondPacket = "openat@OUTBOUND.MSG=STALL/0/1";
+
+bool promptShown(const TerminalScreen& screen) {
+  return screen.cursorShown && screen.row(screen.cursorRow) == "$";
+}
+
+std::string rowsOf(const TerminalScreen& screen) {
+  std::string text;
+  for (const std::string& row : screen.rows) text += row + "|\n";
+  return text;
+}
+
+class StopAndResizeTest : public FaultTest {
+ protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    if (IsSkipped()) return;
+    if (tmuxProgram().empty()) GTEST_SKIP() << "tmux not found";
+    writeConfig(kConfig);
+    scratch_.create(kSpool);
+    reference_.writeFile("VORTELIN.DAT", configFile(kConfig));
+    reference_.create(kSpool);
+  }
+
+  RunSetup held(const std::string& faults) {
+    RunSetup setup = faulty(faults);
+    setup.directory = scratch_.path();
+    return setup;
+  }
+
+  // Waits up to 10 s for `text` in the strike log.
+  bool struck(const std::string& text) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (strikes().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // The end of a run started from the shell: status 0, and the screen once
+  // the shell's prompt stands at the cursor.
+  TerminalScreen endFromShell(TmuxRun& run) {
+    EXPECT_EQ(run.waitForEnd(), 0);
+    const TerminalScreen screen = run.waitForScreen(promptShown);
+    EXPECT_TRUE(promptShown(screen)) << rowsOf(screen);
+    return screen;
+  }
+
+  // The screen of an undisturbed run from the shell, in a spool of its own.
+  TerminalScreen undisturbed(int columns, int rows) {
+    RunSetup setup;
+    setup.directory = reference_.path();
+    TmuxRun run(setup, reference_.besidePath(""), columns, rows,
+                TmuxRun::Start::fromShell);
+    EXPECT_TRUE(run.started());
+    run.runFromShell();
+    return endFromShell(run);
+  }
+
+  // The same screen; on a window grown since, with empty rows below.
+  void expectSameScreen(const TerminalScreen& screen,
+                        const TerminalScreen& expected) {
+    std::vector<std::string> rows = expected.rows;
+    if (screen.rows.size() > rows.size()) rows.resize(screen.rows.size());
+    EXPECT_EQ(screen.rows, rows) << rowsOf(screen);
+    EXPECT_EQ(screen.cursorRow, expected.cursorRow);
+    EXPECT_EQ(screen.cursorColumn, expected.cursorColumn);
+  }
+
+  void expectPacketSaved() {
+    EXPECT_EQ(scratch_.list("SPOOL"), (Listing{{"OU060190.PKT", "packet"}}));
+  }
+
+  ScratchDir reference_;
+};
+
+// Where the stop finds the run: in the middle of a write to the terminal,
+// or between two writes.
+struct StopCase {
+  const char* name;
+  const char* faults;
+  const char* strike;
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& c) {
+  return out << c.name;
+}
+
+class StopTest : public StopAndResizeTest,
+                 public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, StoppedRunLeavesTheTerminalToTheShellAndRedrawsOnContinue) {
+  const StopCase& c = GetParam();
+  const TerminalScreen expected = undisturbed(80, 25);
+
+  TmuxRun run(held(c.faults), scratch_.besidePath(""), 80, 25,
+              TmuxRun::Start::fromShell);
+  ASSERT_TRUE(run.started());
+  run.runFromShell();
+  ASSERT_TRUE(struck(c.strike));
+
+  run.sendKeys("C-z");
+  const TerminalScreen stopped =
+      run.waitForScreen([](const TerminalScreen& screen) {
+        return promptShown(screen) && screen.cursorRow >= 2 &&
+               screen.row(screen.cursorRow - 1).find("Stopped") !=
+                   std::string::npos;
+      });
+  ASSERT_TRUE(promptShown(stopped)) << rowsOf(stopped);
+  EXPECT_EQ(stopped.scrollTop, 1);
+  EXPECT_EQ(stopped.scrollBottom, 25);
+
+  run.typeLine("echo shell-$((6*7))");
+  const TerminalScreen working = run.waitForScreen([](const auto& screen) {
+    return screen.cursorRow >= 2 &&
+           screen.row(screen.cursorRow - 1) == "shell-42" &&
+           promptShown(screen);
+  });
+  EXPECT_EQ(working.row(working.cursorRow - 1), "shell-42") << rowsOf(working);
+
+  run.typeLine("fg");
+  const TerminalScreen screen = endFromShell(run);
+  expectSameScreen(screen, expected);
+  EXPECT_EQ(screen.scrollBottom, 25);
+  expectPacketSaved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopTest,
+    testing::Values(StopCase{"DuringAWrite", "write@OUTBOUND.MSG=STALL/0/1",
+                             "write STALL SPOOL\\OUTBOUND.MSG"},
+                    StopCase{"BetweenWrites", kHoldAtFirstPacket,
+                             "openat STALL SPOOL/OU060190.PKT"}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+      return std::string(info.param.name);
+    });
+
+struct Size {
+  int columns, rows;
+};
+
+// The sizes that the window takes while the run is held at each point.
+struct ResizeCase {
+  const char* name;
+  int columns, rows;                  // at the start
+  std::vector<std::string> holds;     // faults
+  std::vector<Size> sizes;            // one for each hold
+  bool likeUndisturbed;               // the screen of an undisturbed run
+  std::vector<std::string> lastRows;  // otherwise: the screen's last rows
+};
+
+std::ostream& operator<<(std::ostream& out, const ResizeCase& c) {
+  return out << c.name;
+}
+
+class ResizeTest : public StopAndResizeTest,
+                   public testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(ResizeTest, ReportGoesOnAndEndsAboveThePrompt) {
+  const ResizeCase& c = GetParam();
+  std::string faults;
+  for (const std::string& hold : c.holds) {
+    faults += (faults.empty() ? "" : ";") + hold;
+  }
+  std::optional<TerminalScreen> expected;
+  if (c.likeUndisturbed) expected = undisturbed(c.columns, c.rows);
+
+  TmuxRun run(held(faults), scratch_.besidePath(""), c.columns, c.rows,
+              TmuxRun::Start::fromShell);
+  ASSERT_TRUE(run.started());
+  run.runFromShell();
+  for (std::size_t i = 0; i < c.holds.size(); ++i) {
+    const std::string& hold = c.holds[i];
+    const std::string name =
+        hold.substr(hold.find('@') + 1, hold.find('=') - hold.find('@') - 1);
+    ASSERT_TRUE(struck("openat STALL SPOOL/" + name)) << name;
+    // The resize's signal lets the held call go on.
+    run.resize(c.sizes[i].columns, c.sizes[i].rows);
+  }
+  const TerminalScreen screen = endFromShell(run);
+
+  if (expected) {
+    expectSameScreen(screen, *expected);
+  } else {
+    const Size last = c.sizes.back();
+    ASSERT_EQ(screen.rows.size(), static_cast<std::size_t>(last.rows));
+    const std::vector<std::string> tail(screen.rows.end() - c.lastRows.size(),
+                                        screen.rows.end());
+    EXPECT_EQ(tail, c.lastRows) << rowsOf(screen);
+    EXPECT_EQ(screen.cursorRow, last.rows);
+    EXPECT_EQ(screen.cursorColumn, 3);
+  }
+  EXPECT_EQ(screen.scrollTop, 1);
+  EXPECT_EQ(screen.scrollBottom, static_cast<int>(screen.rows.size()));
+  expectPacketSaved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResizeTest,
+    testing::Values(
+        ResizeCase{
+            "Shrink",
+            80,
+            25,
+            {kHoldAtFirstPacket},
+            {{40, 12}},
+            false,
+            {"Packet Name: SPOOL\\OUTBOUND.PKT",
+             "Changing To: SPOOL\\OU060190.PKT", "",
+             "Packet Name: SPOOL\\OUTBOUND.MSG",
+             "Changing To: Not Found - Unchanged!", "", "Done ...", "", "$"}},
+        ResizeCase{"Grow", 40, 12, {kHoldAtFirstPacket}, {{100, 30}}, true, {}},
+        ResizeCase{"ShrinkAndGrowBack",
+                   80,
+                   25,
+                   {kHoldAtFirstPacket, kHoldAtSecondPacket},
+                   {{40, 12}, {80, 25}},
+                   true,
+                   {}}),
+    [](const testing::TestParamInfo<ResizeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace vortelin::e2e
