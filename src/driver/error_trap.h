@@ -29,7 +29,8 @@ class ErrorTrap {
 };
 
 // The trap's report of failure `code` on the console: the current line
-// ended, the bell, "Error # N ... Aborting!" and an empty line.
+// ended, the bell, "Error # N ... Aborting!" and an empty line. The line of
+// the number is of priority error.
 void reportTrapped(Console& console, ErrorCode code);
 
 }  // namespace vortelin

@@ -63,6 +63,8 @@ int reportUntrapped(Env& env, const RunError& failure) {
   // The results of the writes are not looked at: there is nobody left to
   // report a failure to. Nothing here needs memory.
   StandardOutput& output = env.output;
+  // Every line of it tells of a failure.
+  output.setLinePriority(LinePriority::error);
   output.write(lineEnd);
   output.write(errorText(failure.code));
   output.write(" in ");

@@ -320,6 +320,47 @@ TEST_F(RunDriverTest, GivesAFailureWhileEndingTheUntrappedReport) {
   }
 }
 
+// The lines that tell of a failure, and only they, are of priority error;
+// the bytes stay those of the report.
+TEST_F(RunDriverTest, GivesTheFailureAndLimitLinesPriorityError) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string packets;
+    bool failingClose;
+    std::string errorBytes;  // a regular expression
+  };
+  const Case cases[] = {
+      {"worked example", workedConfig, "OUTBOUND.PKT OU060190.PKT", false, ""},
+      {"no configuration", "", "", false,
+       "\a"
+       R"(Error # 53 \.\.\. Aborting!)"
+       "\r\n"},
+      {"limit", workedConfig,
+       "OUTBOUND.PKT OU060190.PKT OU060190.PK2 OU060190.PK3 OU060190.PK4 "
+       "OU060190.PK5 OU060190.PK6 OU060190.PK7 OU060190.PK8 OU060190.PK9",
+       false,
+       R"(Error!  Exceeded limit of 9 packets for today!  Aborting \.\.\.)"
+       "\r\n"},
+      // The trap's report, then the untrapped report of a failed close.
+      {"untrapped", "c:\\spool\r\n", "", true,
+       "\a"
+       R"(Error # 62 \.\.\. Aborting!)"
+       "\r\n\r\n" +
+           untrappedPattern("Path/File access error", "A160")},
+  };
+  for (const Case& c : cases) {
+    FakeEnv other;
+    if (!c.config.empty()) other.files.addFile("VORTELIN.DAT", c.config);
+    addPacketsTo(other.files, c.packets);
+    if (c.failingClose) other.files.failNext(Op::close, HostError::other);
+    EXPECT_EQ(runDriver(other.env), 0);
+    EXPECT_TRUE(
+        std::regex_match(other.output.errorBytes, std::regex(c.errorBytes)))
+        << c.name << ": " << other.output.errorBytes;
+  }
+}
+
 // The screen of a run on an 80 by 25 terminal.
 class RunDriverScreenTest : public ::testing::Test {
  protected:

@@ -15,9 +15,11 @@ Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
 
 void reportLimitExceeded(Console& console) {
   console.printLine("");
+  console.setLinePriority(LinePriority::error);
   console.printLine(joinText(joinText("Error!  Exceeded limit of ",
                                       trimLeft(numberText(dailyPacketLimit))),
                              " packets for today!  Aborting ..."));
+  console.setLinePriority(LinePriority::info);
   console.printLine("");
 }
 

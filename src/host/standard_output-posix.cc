@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,6 +71,18 @@ bool containsIgnoringCase(std::string_view text, std::string_view part) {
   return false;
 }
 
+// Whether standard output is the stream that systemd handed to the service
+// for the journal. A terminal never is; an output redirected since the
+// service started is another file and does not match.
+bool outputIsJournalStream(bool terminal) {
+  if (terminal) return false;
+  const char* setting = std::getenv("JOURNAL_STREAM");
+  if (setting == nullptr) return false;
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0) return false;
+  return journalStreamNames(setting, status.st_dev, status.st_ino);
+}
+
 }  // namespace
 
 bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
@@ -83,6 +96,7 @@ bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
 
 PosixStandardOutput::PosixStandardOutput()
     : terminal_(::isatty(STDOUT_FILENO) == 1),
+      journal_(outputIsJournalStream(terminal_)),
       utf8_(localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                          std::getenv("LANG"))) {}
 
@@ -93,6 +107,12 @@ WindowSize PosixStandardOutput::windowSize() const {
 }
 
 HostError PosixStandardOutput::write(std::string_view bytes) {
+  // To the journal's stream the report goes as JournalLines makes it.
+  std::string lines;
+  if (journal_) {
+    lines = journalLines_.convert(bytes);
+    bytes = lines;
+  }
   writeUnderWay.store(true);
   const HostError result = writeAll(bytes);
   stopIfAskedDuringTheWrite();

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/journal_stream.h"
 #include "host/standard_output.h"
 
 namespace vortelin {
@@ -17,6 +18,12 @@ class PosixStandardOutput : public StandardOutput {
   HostError write(std::string_view bytes) override;
   unsigned terminalGeneration() const override;
   bool writeDrawing(std::string_view bytes, unsigned generation) override;
+  void setLinePriority(LinePriority priority) override {
+    journalLines_.setPriority(priority);
+  }
+  // Whether standard output is the systemd journal's stream: JOURNAL_STREAM
+  // names its device and inode. Tested once, at the start.
+  bool journalStream() const { return journal_; }
   // Keeps at most restoreTextCapacity bytes; a longer text is kept as none.
   void setRestoreText(std::string_view bytes) override;
 
@@ -24,7 +31,9 @@ class PosixStandardOutput : public StandardOutput {
 
  private:
   bool terminal_;
+  bool journal_;
   bool utf8_;
+  JournalLines journalLines_;
 };
 
 // Whether the locale named by these settings (each may be null) has UTF-8

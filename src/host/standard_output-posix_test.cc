@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/testing/pseudo_terminal.h"
@@ -122,6 +124,86 @@ TEST(PosixStandardOutputTest, RefusedAndShortWritesAreIgnored) {
   ::close(full[0]);
   ::close(full[1]);
   ::close(closed[1]);
+}
+
+// Sets JOURNAL_STREAM while it lives, and puts back what was there.
+class JournalStreamSetting {
+ public:
+  explicit JournalStreamSetting(const std::optional<std::string>& value) {
+    if (const char* old = std::getenv("JOURNAL_STREAM")) saved_ = old;
+    if (value) {
+      ::setenv("JOURNAL_STREAM", value->c_str(), 1);
+    } else {
+      ::unsetenv("JOURNAL_STREAM");
+    }
+  }
+  ~JournalStreamSetting() {
+    if (saved_) {
+      ::setenv("JOURNAL_STREAM", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("JOURNAL_STREAM");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+std::string deviceAndInode(int fd) {
+  struct stat status {};
+  ::fstat(fd, &status);
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
+TEST(PosixStandardOutputTest, WritesLinesForTheJournalOnlyToItsOwnStream) {
+  const std::string report =
+      "Done ...\r\n\r\n\aError # 53 ... Aborting!\r\n\r\n";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  int other[2];
+  ASSERT_EQ(::pipe(other), 0);
+  const struct {
+    const char* name;
+    std::optional<std::string> setting;
+    bool journal;
+  } cases[] = {
+      {"this pipe", deviceAndInode(ends[1]), true},
+      {"another pipe", deviceAndInode(other[1]), false},
+      {"not set", std::nullopt, false},
+      {"malformed", "journal", false},
+  };
+  for (const auto& c : cases) {
+    bool journal;
+    {
+      JournalStreamSetting setting(c.setting);
+      StandardOutputAt redirected(ends[1]);
+      PosixStandardOutput output;
+      journal = output.journalStream();
+      output.write("Done ...\r\n\r\n");
+      output.setLinePriority(LinePriority::error);
+      output.write("\aError # 53 ... Aborting!\r\n");
+      output.setLinePriority(LinePriority::info);
+      output.write("\r\n");
+    }
+    EXPECT_EQ(journal, c.journal) << c.name;
+    EXPECT_EQ(
+        readAvailable(ends[0]),
+        c.journal ? "Done ...\n\n<3>Error # 53 ... Aborting!\n\n" : report)
+        << c.name;
+  }
+  for (int fd : {ends[0], ends[1], other[0], other[1]}) ::close(fd);
+}
+
+TEST(PosixStandardOutputTest, ATerminalIsNoJournalStream) {
+  testing::PseudoTerminal terminal;
+  ASSERT_GE(terminal.user, 0);
+  JournalStreamSetting setting(deviceAndInode(terminal.user));
+  StandardOutputAt redirected(terminal.user);
+  PosixStandardOutput output;
+  const bool journal = output.journalStream();
+  const bool isTerminal = output.isTerminal();
+  EXPECT_TRUE(isTerminal);
+  EXPECT_FALSE(journal);
 }
 
 TEST(PosixStandardOutputTest, OnATerminal) {

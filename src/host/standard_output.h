@@ -12,6 +12,10 @@ struct WindowSize {
   int rows = 0;
 };
 
+// How much a line of the report matters, for a reader of standard output
+// that keeps lines apart by priority (the systemd journal).
+enum class LinePriority { info, error };
+
 // The process's standard output, and the terminal when it is one.
 class StandardOutput {
  public:
@@ -37,6 +41,11 @@ class StandardOutput {
   // stop asked for during the write happens at its end, so it may not).
   // What the terminal refuses is lost.
   virtual bool writeDrawing(std::string_view bytes, unsigned generation) = 0;
+
+  // The priority of the lines that begin from now on; info until set. Only
+  // the journal's stream shows it: the bytes written to a terminal, a file
+  // or a pipe stay the same.
+  virtual void setLinePriority(LinePriority) {}
 
   // The bytes that leave the terminal as it was found (scroll region reset,
   // cursor shown where the report ended); written if a terminating signal

@@ -40,6 +40,11 @@ class Console {
   int cursorColumn() const;
   // Puts the cursor at `position`; 5 when it is not on the screen.
   void moveCursor(CursorPos position);
+  // The priority of the report's lines that begin from now on, for a
+  // standard output that keeps lines apart by it (the journal).
+  void setLinePriority(LinePriority priority) {
+    output_.setLinePriority(priority);
+  }
   // Leaves the terminal as it was found: scroll region reset, cursor shown
   // at the cursor's place (on a terminal too low to show the last line
   // written above it, at the first empty row behind that line). Does nothing on

@@ -24,6 +24,9 @@ class FakeStandardOutput : public StandardOutput {
   // Called in the middle of each drawing written (a stop or a resize
   // arriving meanwhile, say).
   std::function<void()> whileDrawing;
+  LinePriority priority = LinePriority::info;
+  // The bytes written while the priority was error.
+  std::string errorBytes;
 
   bool isTerminal() const override { return terminal; }
   WindowSize windowSize() const override {
@@ -38,6 +41,7 @@ class FakeStandardOutput : public StandardOutput {
     }
     bytes.append(data);
     writes.emplace_back(data);
+    if (priority == LinePriority::error) errorBytes.append(data);
     return HostError::none;
   }
   unsigned terminalGeneration() const override { return generation; }
@@ -48,6 +52,7 @@ class FakeStandardOutput : public StandardOutput {
     if (whileDrawing) whileDrawing();
     return generation == drawnFor;
   }
+  void setLinePriority(LinePriority level) override { priority = level; }
   void setRestoreText(std::string_view text) override { restoreText = text; }
 };
 
