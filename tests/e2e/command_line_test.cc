@@ -55,9 +55,9 @@ TEST_F(CommandLineTest, EveryOtherCommandLineIsIgnored) {
   };
   for (const auto& arguments : commandLines) {
     ScratchDir spool;
-    spool.writeFile("VORTELIN.DAT",
-                    configFile({"SPOOL", "OUTBOUND", "PKT", "MSG"}));
-    spool.writeFile("SPOOL/OUTBOUND.PKT", "the new packet");
+    spool.addFile("VORTELIN.DAT",
+                  configFile({"SPOOL", "OUTBOUND", "PKT", "MSG"}));
+    spool.addFile("SPOOL/OUTBOUND.PKT", "the new packet");
     RunSetup setup;
     setup.directory = spool.path();
     setup.arguments = arguments;

@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DatedNameSearchTest,
 // open of the existence test keeps the run from waiting for a writer.
 TEST_F(ProgramTest, FifoNamedLikeThePacketIsRenamedWithoutWaiting) {
   writeConfig(kSpool);
-  scratch_.makeDirectory("SPOOL");
+  scratch_.addDirectory("SPOOL");
   ASSERT_EQ(mkfifo((scratch_.path() + "/SPOOL/OUTBOUND.PKT").c_str(), 0644), 0);
 
   RunResult result = run();

@@ -109,7 +109,7 @@ RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
   std::vector<char*> envp;
   for (std::string& setting : environment) envp.push_back(setting.data());
   envp.push_back(nullptr);
-  std::string program = programPath();
+  std::string program = setup.program.empty() ? programPath() : setup.program;
   std::vector<std::string> arguments = setup.arguments;
   std::vector<char*> argv = {program.data()};
   for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -9,6 +9,8 @@ namespace vortelin::e2e {
 struct RunSetup {
   // The working directory.
   std::string directory;
+  // The program to start; empty for the built vortelin.
+  std::string program;
   // The arguments after the program's name; none by default.
   std::vector<std::string> arguments;
   // The date and time the program sees, from which its clock runs on: a

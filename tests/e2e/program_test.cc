@@ -15,7 +15,7 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::writeConfig(const std::vector<std::string>& lines) {
-  scratch_.writeFile("VORTELIN.DAT", configFile(lines));
+  scratch_.addFile("VORTELIN.DAT", configFile(lines));
 }
 
 void ScreenTest::SetUp() {

@@ -118,7 +118,11 @@ TmuxRun::TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
   for (const std::string& setting : programEnvironment(setup)) {
     program.append(" ").append(shellQuoted(setting));
   }
-  program.append(" ").append(shellQuoted(programPath()));
+  program.append(" ").append(
+      shellQuoted(setup.program.empty() ? programPath() : setup.program));
+  for (const std::string& argument : setup.arguments) {
+    program.append(" ").append(shellQuoted(argument));
+  }
   std::string inner = "ulimit -c 0; echo $$ > ";
   inner.append(shellQuoted(pidFile_))
       .append("; exec 2>&3 3>&-; ")
@@ -198,18 +202,20 @@ TerminalScreen TmuxRun::screen() {
   std::istringstream state(
       tmux({"display-message", "-p", "-t", kSession,
             "#{cursor_flag} #{cursor_x} #{cursor_y} #{scroll_region_upper} "
-            "#{scroll_region_lower}"}));
+            "#{scroll_region_lower} #{window_bell_flag}"}));
   int shown = 0;
   int x = -1;
   int y = -1;
   int upper = -1;
   int lower = -1;
-  state >> shown >> x >> y >> upper >> lower;
+  int bell = 0;
+  state >> shown >> x >> y >> upper >> lower >> bell;
   screen.cursorShown = shown == 1;
   screen.cursorColumn = x + 1;
   screen.cursorRow = y + 1;
   screen.scrollTop = upper + 1;
   screen.scrollBottom = lower + 1;
+  screen.bell = bell == 1;
   return screen;
 }
 

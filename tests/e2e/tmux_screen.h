@@ -19,6 +19,7 @@ struct TerminalScreen {
   int cursorColumn = 0;  // counted from 1
   int scrollTop = 0;     // the scroll region's first row, from 1
   int scrollBottom = 0;  // and its last row
+  bool bell = false;     // a bell has sounded in the window
 
   // Row `row` (from 1); "" past the last one.
   const std::string& row(int row) const;
