@@ -17,6 +17,10 @@ fuzzer=$build_dir/config_fuzzer
 seeds=$(cd "$(dirname "$0")" && pwd)/config_corpus
 findings=$build_dir/config_fuzzer-findings
 
+if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+  echo "$0: the seed corpus $seeds is missing or empty" >&2
+  exit 2
+fi
 if [ ! -x "$fuzzer" ]; then
   echo "$0: no $fuzzer (configure with -DVORTELIN_FUZZ=ON, build config_fuzzer)" >&2
   exit 2
