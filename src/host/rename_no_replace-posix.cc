@@ -1,12 +1,12 @@
 #include "host/rename_no_replace-posix.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <string>
 
 #include "host/host_error-posix.h"
+#include "host/rename_stash-posix.h"
 
 namespace vortelin {
 namespace {
@@ -16,70 +16,71 @@ bool noReplaceUnsupported(int error) {
   return error == EINVAL || error == ENOSYS;
 }
 
-// The file systems that cannot link a second name say so with these.
-bool linkUnsupported(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
-}
+HostError renameThroughStash(int fromDirectory, const char* from,
+                             int toDirectory, const char* to,
+                             RenameCalls& calls) {
+  // A file in the stash can reach `to` only on the same device.
+  struct stat fromDevice, toDevice;
+  if (calls.status(fromDirectory, ".", fromDevice) != 0 ||
+      calls.status(toDirectory, ".", toDevice) != 0) {
+    return hostErrorOf(errno, FailedName::directory);
+  }
+  if (fromDevice.st_dev != toDevice.st_dev) return HostError::crossDevice;
 
-HostError linkThenUnlink(int fromDirectory, const char* from, int toDirectory,
-                         const char* to, RenameCalls& calls) {
-  if (calls.unlink(fromDirectory, from) == 0) return HostError::none;
-  const int error = errno;
-  calls.unlink(toDirectory, to);  // the link made just now
-  return hostErrorOf(error);
-}
+  RenameStash stash(fromDirectory, calls);
+  if (HostError error = stash.open(); error != HostError::none) return error;
+  stash.recover();
 
-HostError renameOntoReservation(int fromDirectory, const char* from,
-                                int toDirectory, const char* to,
-                                RenameCalls& calls) {
-  const int reservation = calls.createExclusive(toDirectory, to);
-  if (reservation < 0) return hostErrorOf(errno);
-  // Linux releases the descriptor even when close() is interrupted.
-  if (calls.close(reservation) != 0 && errno != EINTR) {
+  // Only a run holding the lock gives a file a new name here, so a `to`
+  // that is free now stays free for this run (mailers write `from`, tossers
+  // take dated names away).
+  struct stat taken;
+  if (calls.status(toDirectory, to, taken) == 0) {
+    return HostError::alreadyExists;
+  }
+  if (errno != ENOENT) return hostErrorOf(errno);
+
+  // Whatever stands under `from` at this moment is this run's, moved where
+  // no other program looks; `from` is free for the next packet.
+  const std::string claimed = stash.claimName(from);
+  const int stashFd = stash.descriptor();
+  if (calls.rename(fromDirectory, from, stashFd, claimed.c_str()) != 0) {
+    return hostErrorOf(errno);
+  }
+  struct stat held;
+  if (calls.status(stashFd, claimed.c_str(), held) != 0) {
+    return hostErrorOf(errno);  // kept in the stash for the next run
+  }
+  const nlink_t links = held.st_nlink;
+  const std::string staged = stash.stagedName(from, links);
+  if (calls.rename(stashFd, claimed.c_str(), stashFd, staged.c_str()) != 0) {
     const int error = errno;
-    calls.unlink(toDirectory, to);
+    stash.putBack(claimed, from, links);
     return hostErrorOf(error);
   }
-  if (calls.rename(fromDirectory, from, toDirectory, to) == 0) {
+
+  if (calls.link(stashFd, staged.c_str(), toDirectory, to) == 0) {
+    if (!stash.dropOnceElsewhere(staged, links, toDirectory, to)) {
+      // `to` was removed at once, and with it the only other name: a
+      // second copy rather than none.
+      stash.putBack(staged, from, links);
+    }
     return HostError::none;
   }
-  const int error = errno;
-  calls.unlink(toDirectory, to);
-  return hostErrorOf(error);
+  const int refusal = errno;
+  if (linkUnsupported(refusal)) {
+    if (calls.rename(stashFd, staged.c_str(), toDirectory, to) == 0) {
+      return HostError::none;
+    }
+    const int error = errno;
+    stash.putBack(staged, from, links);
+    return hostErrorOf(error);
+  }
+  stash.putBack(staged, from, links);
+  return hostErrorOf(refusal);
 }
 
 }  // namespace
-
-int RenameCalls::renameNoReplace(int fromDirectory, const char* from,
-                                 int toDirectory, const char* to) {
-  return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE);
-}
-
-int RenameCalls::link(int fromDirectory, const char* from, int toDirectory,
-                      const char* to) {
-  return ::linkat(fromDirectory, from, toDirectory, to, 0);
-}
-
-int RenameCalls::unlink(int directory, const char* name) {
-  return ::unlinkat(directory, name, 0);
-}
-
-int RenameCalls::createExclusive(int directory, const char* name) {
-  return ::openat(directory, name,
-                  O_RDONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
-}
-
-int RenameCalls::rename(int fromDirectory, const char* from, int toDirectory,
-                        const char* to) {
-  return ::renameat(fromDirectory, from, toDirectory, to);
-}
-
-int RenameCalls::close(int fd) { return ::close(fd); }
-
-RenameCalls& hostRenameCalls() {
-  static RenameCalls calls;
-  return calls;
-}
 
 HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
                           const char* to, RenameCalls& calls) {
@@ -87,13 +88,7 @@ HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
     return HostError::none;
   }
   if (!noReplaceUnsupported(errno)) return hostErrorOf(errno);
-
-  if (calls.link(fromDirectory, from, toDirectory, to) == 0) {
-    return linkThenUnlink(fromDirectory, from, toDirectory, to, calls);
-  }
-  if (!linkUnsupported(errno)) return hostErrorOf(errno);
-
-  return renameOntoReservation(fromDirectory, from, toDirectory, to, calls);
+  return renameThroughStash(fromDirectory, from, toDirectory, to, calls);
 }
 
 }  // namespace vortelin

@@ -14,10 +14,12 @@
 // stands for the byte HH. ERROR is an errno name (EIO, EROFS, ...) or
 // number: the call does nothing and fails with it (close() still releases
 // the descriptor). ERROR may also be STALL: the call waits up to 60 s, so
-// that a test can send a signal meanwhile, and then goes on. The first SKIP
-// calls that match pass untouched; then TIMES calls take the fault (every
-// one when TIMES is left out), and after those the rule is spent. The
-// first rule that applies wins.
+// that a test can send a signal meanwhile, and then goes on; or DELAYn: the
+// call waits n milliseconds and goes on, so that a test can find the
+// program between two steps. The first SKIP calls that match pass
+// untouched; then TIMES calls take the fault (every one when TIMES is left
+// out), and after those the rule is spent. The first rule that applies
+// wins.
 //
 // When VORTELIN_FAULTS_LOG names a file, every fault that strikes appends a
 // line "CALL ERROR SUBJECT" to it.
@@ -49,7 +51,8 @@ struct Rule {
   std::string call;  // a whole name, or a prefix when `prefix`
   bool prefix = false;
   std::string text;  // empty: every subject
-  int error = 0;     // 0: stall
+  int error = 0;     // 0: stall, or delay when delayMs > 0
+  long delayMs = 0;
   long skip = 0;
   long times = -1;  // -1: every call
 };
@@ -151,6 +154,12 @@ std::vector<Rule> parseRules(const char* setting) {
       }
       rule.skip = std::atol(std::string(counts).c_str());
     }
+    if (action.starts_with("DELAY")) {
+      rule.delayMs = std::atol(std::string(action.substr(5)).c_str());
+      if (rule.delayMs <= 0) continue;
+      rules.push_back(rule);
+      continue;
+    }
     rule.error = action == "STALL" ? 0 : errorNumber(action);
     if (rule.error == 0 && action != "STALL") continue;
     rules.push_back(rule);
@@ -244,6 +253,12 @@ int strike(const char* call, std::string_view subject) {
       return 0;
     }
     if (rule.times > 0) --rule.times;
+    if (rule.delayMs > 0) {
+      timespec pause{rule.delayMs / 1000, (rule.delayMs % 1000) * 1000000};
+      nanosleep(&pause, nullptr);
+      errno = savedErrno;
+      return 0;
+    }
     if (rule.error == 0) {
       logStrike(call, "STALL", subject);
       timespec pause{60, 0};

@@ -27,6 +27,7 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
 const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 const Listing kPacket = {{"SPOOL/OUTBOUND.PKT", "packet"}};
 const Listing kRenamed = {{"SPOOL/OU060190.PKT", "packet"}};
+const Listing kPacketGivenBack = {{"SPOOL/oUTBOUND.PKT", "packet"}};
 const Listing kPacketAndKept = {{"SPOOL/OUTBOUND.PKT", "packet"},
                                 {"SPOOL/OU060190.PKT", "kept"}};
 
@@ -57,17 +58,22 @@ std::vector<FaultCase> faultCases() {
        kPacket, "renameat2 EXDEV"},
       {"RenameDenied", "renameat2=EACCES", kPacket, failedRename(58), kPacket,
        "renameat2 EACCES"},
-      {"RenameWithoutNoReplaceLinksAndUnlinks", "renameat2=EINVAL", kPacket,
+      {"RenameWithoutNoReplaceLinksFromTheStash", "renameat2=EINVAL", kPacket,
        firstPacketSavedSecondAbsent(), kRenamed, "renameat2 EINVAL"},
-      {"RenameWithoutLinksRenamesOntoAnExclusiveReservation",
-       "renameat2=EINVAL;linkat=EPERM", kPacket, firstPacketSavedSecondAbsent(),
-       kRenamed, "linkat EPERM"},
-      {"LinkFallbackTakesItsLinkBackWhenTheOldNameStays",
-       "renameat2=EINVAL;unlinkat@OUTBOUND.PKT=EROFS", kPacket,
-       failedRename(70), kPacket, "unlinkat EROFS OUTBOUND.PKT"},
-      {"ReservationFallbackRemovesItsReservationWhenTheRenameFails",
-       "renameat2=EINVAL;linkat=EPERM;renameat=EIO", kPacket, failedRename(57),
-       kPacket, "renameat EIO"},
+      {"RenameWithoutLinksRenamesFromTheStash", "renameat2=EINVAL;linkat=EPERM",
+       kPacket, firstPacketSavedSecondAbsent(), kRenamed, "linkat EPERM"},
+      // A packet that cannot get its new name goes back under a spelling of
+      // its name that no mailer writes.
+      {"LinkFallbackGivesThePacketBackWhenTheLinkFails",
+       "renameat2=EINVAL;linkat@OU060190.PKT=EIO", kPacket, failedRename(57),
+       kPacketGivenBack, "linkat EIO l2-1-OUTBOUND.PKT -> OU060190.PKT"},
+      {"RenameFallbackGivesThePacketBackWhenTheRenameFails",
+       "renameat2=EINVAL;linkat=EPERM;renameat@OU060190.PKT=EIO", kPacket,
+       failedRename(57), kPacketGivenBack,
+       "renameat EIO l2-1-OUTBOUND.PKT -> OU060190.PKT"},
+      {"FallbackLeavesThePacketWhenItCannotBeTaken",
+       "renameat2=EINVAL;renameat=EIO", kPacket, failedRename(57), kPacket,
+       "renameat EIO OUTBOUND.PKT -> c1-OUTBOUND.PKT"},
       {"RenameWithoutAWorkingDirectory", "getcwd=ENOENT", kPacket,
        failedRename(68), kPacket, "getcwd ENOENT"},
 

@@ -1,0 +1,111 @@
+#include "host/rename_calls-posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace vortelin {
+
+int RenameCalls::renameNoReplace(int fromDirectory, const char* from,
+                                 int toDirectory, const char* to) {
+  return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE);
+}
+
+int RenameCalls::link(int fromDirectory, const char* from, int toDirectory,
+                      const char* to) {
+  return ::linkat(fromDirectory, from, toDirectory, to, 0);
+}
+
+int RenameCalls::unlink(int directory, const char* name) {
+  return ::unlinkat(directory, name, 0);
+}
+
+int RenameCalls::rename(int fromDirectory, const char* from, int toDirectory,
+                        const char* to) {
+  return ::renameat(fromDirectory, from, toDirectory, to);
+}
+
+int RenameCalls::status(int directory, const char* name, struct stat& status) {
+  return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
+}
+
+int RenameCalls::statusOf(int fd, struct stat& status) {
+  return ::fstat(fd, &status);
+}
+
+int RenameCalls::makeDirectory(int directory, const char* name) {
+  return ::mkdirat(directory, name, 0700);
+}
+
+int RenameCalls::removeDirectory(int directory, const char* name) {
+  return ::unlinkat(directory, name, AT_REMOVEDIR);
+}
+
+int RenameCalls::openDirectory(int directory, const char* name) {
+  return ::openat(directory, name,
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int RenameCalls::openLockFile(int directory, const char* name) {
+  return ::openat(directory, name,
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+}
+
+int RenameCalls::lock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  int command = F_OFD_SETLKW;
+  for (;;) {
+    if (::fcntl(fd, command, &whole) == 0) return 0;
+    if (errno == EINTR) continue;
+    // A kernel without locks of open descriptions has the per-process kind,
+    // which serves as well in this single-threaded program.
+    if (errno == EINVAL && command == F_OFD_SETLKW) {
+      command = F_SETLKW;
+      continue;
+    }
+    return -1;
+  }
+}
+
+int RenameCalls::entries(int directory, std::vector<std::string>& names) {
+  names.clear();
+  // A description of its own, so that the reading starts at the beginning.
+  const int own = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return -1;
+  DIR* const listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* const entry = ::readdir(listing);
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") == 0 ||
+        std::strcmp(entry->d_name, "..") == 0) {
+      continue;
+    }
+    names.emplace_back(entry->d_name);
+  }
+  const int error = errno;
+  ::closedir(listing);
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+
+int RenameCalls::close(int fd) { return ::close(fd); }
+
+RenameCalls& hostRenameCalls() {
+  static RenameCalls calls;
+  return calls;
+}
+
+}  // namespace vortelin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace vortelin {
+
+// The host calls that a rename is made of, each answering as the POSIX call
+// it is named after (-1 and errno on failure). The host's own are the
+// defaults; tests replace single ones to steer a rename down each way, or
+// to act as another program between two steps.
+class RenameCalls {
+ public:
+  virtual ~RenameCalls() = default;
+  // renameat2() with RENAME_NOREPLACE.
+  virtual int renameNoReplace(int fromDirectory, const char* from,
+                              int toDirectory, const char* to);
+  // linkat() without following a symbolic link.
+  virtual int link(int fromDirectory, const char* from, int toDirectory,
+                   const char* to);
+  // unlinkat() of a file.
+  virtual int unlink(int directory, const char* name);
+  // renameat(), which replaces `to`.
+  virtual int rename(int fromDirectory, const char* from, int toDirectory,
+                     const char* to);
+  // fstatat() of an entry, a symbolic link as itself.
+  virtual int status(int directory, const char* name, struct stat& status);
+  // fstat() of an open descriptor.
+  virtual int statusOf(int fd, struct stat& status);
+  // mkdirat() of a directory that only its owner can enter.
+  virtual int makeDirectory(int directory, const char* name);
+  // unlinkat() of an empty directory.
+  virtual int removeDirectory(int directory, const char* name);
+  // openat() of a directory (not through a symbolic link), for reading.
+  virtual int openDirectory(int directory, const char* name);
+  // openat() of a file for reading and writing, created when missing (not
+  // through a symbolic link).
+  virtual int openLockFile(int directory, const char* name);
+  // Waits until this descriptor holds the write lock of the whole file
+  // (released when the descriptor is closed or the process ends).
+  virtual int lock(int fd);
+  // The names of the entries of the directory open as `directory`, "."
+  // and ".." left out.
+  virtual int entries(int directory, std::vector<std::string>& names);
+  // close().
+  virtual int close(int fd);
+};
+
+// The host's own calls.
+RenameCalls& hostRenameCalls();
+
+}  // namespace vortelin
