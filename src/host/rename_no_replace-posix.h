@@ -15,13 +15,14 @@ namespace vortelin {
 // made, renamed onto `to`, which no other run can create meanwhile), and
 // its stash name goes once it is verified to stand under `to`. No step
 // removes or replaces a name of a file that does not stand under another
-// one; a file taken from `from` ends under `to` or back under `from` (under
-// a case variant of it when `from` was given to a new file meanwhile).
+// one; a file taken from `from` ends under `to` or back under a spelling
+// of `from` in mixed case, which lookups take for `from` but no mailer
+// writes.
 // What a killed run left in the stash is put back first. The README tells
 // the steps and what other programs and a kill can do between them.
 //
-// After a failure the file is back where it was (or under a case variant
-// of `from`) and nothing of `to` is left.
+// After a failure nothing of `to` is left, and the file is where it was,
+// or, when it had been taken, back under such a spelling of `from`.
 HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
                           const char* to,
                           RenameCalls& calls = hostRenameCalls());

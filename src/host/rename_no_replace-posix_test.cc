@@ -363,10 +363,10 @@ TEST_F(RenameNoReplaceTest, WhatTheStashDoesNotKnowStaysThere) {
 
 TEST(PutBackNamesTest, MixedCaseSpellingsOnly) {
   const std::vector<std::string> names = putBackNames("outbound.pkt");
-  ASSERT_EQ(names.size(), 63u);
+  ASSERT_EQ(names.size(), 2046u);
   EXPECT_EQ(names.front(), "oUTBOUND.PKT");
   EXPECT_EQ(names[1], "OuTBOUND.PKT");
-  EXPECT_EQ(names.back(), "outbouND.PKT");
+  EXPECT_EQ(names.back(), "Outbound.pkt");
   EXPECT_EQ(putBackNames("OUTBOUND.PKT"), names);
   EXPECT_EQ(putBackNames("ab"), (Names{"aB", "Ab"}));
   EXPECT_EQ(putBackNames("x.1"), Names{"x.1"});

@@ -10,6 +10,10 @@
 namespace vortelin {
 namespace {
 
+// The letters of a name whose case a spelling for giving back may turn: as
+// many as an 8.3 name has, for up to 2046 spellings.
+constexpr std::size_t kMostLetters = 11;
+
 // How often open() begins again after the stash or its lock file was
 // removed by the run that held the lock before.
 constexpr int kOpenAttempts = 100;
@@ -69,7 +73,7 @@ std::vector<std::string> putBackNames(std::string_view entry) {
   for (std::size_t i = 0; i < upper.size(); ++i) {
     if (!isLetter(upper[i])) continue;
     if (upper[i] >= 'a') upper[i] = caseTurned(upper[i]);
-    if (letters.size() < 6) letters.push_back(i);
+    if (letters.size() < kMostLetters) letters.push_back(i);
   }
   std::vector<std::string> names;
   for (unsigned mask = 1; mask < (1u << letters.size()); ++mask) {

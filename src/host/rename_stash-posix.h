@@ -17,8 +17,8 @@ namespace vortelin {
 bool linkUnsupported(int error);
 
 // The names under which a file taken from `entry` is given back: the
-// spellings of `entry` in mixed case (some of its first six letters a-z in
-// lower case, the others and the rest in upper case), at most 62, which a
+// spellings of `entry` in mixed case (some of its first eleven letters in
+// lower case, the others and the rest in upper case), at most 2046, which a
 // lookup without regard to case takes for `entry` but which no mailer
 // writes (one writes the name in upper case as the program spells it, or
 // in lower case). `entry` itself when it has fewer than two letters.

@@ -48,6 +48,10 @@ struct Fallback {
   const char* faults;
 };
 
+void PrintTo(const Fallback& fallback, std::ostream* out) {
+  *out << fallback.name;
+}
+
 constexpr Fallback kFallbacks[] = {
     {"links", "renameat2=EINVAL"},
     {"renames", "renameat2=EINVAL;linkat=EPERM"},
@@ -224,7 +228,7 @@ class RenameFallbackTest : public ProgramTest,
   // A run that must end by itself with status 0.
   void runToItsEnd(const RunSetup& setup, int runner) {
     const RunResult result =
-        runProgram(setup, scratch_.besidePath("-run" + std::to_string(runner)));
+        runProgram(setup, scratch_.path() + "/RUN" + std::to_string(runner));
     std::lock_guard<std::mutex> lock(mutex_);
     ++runs_;
     if (!result.exited || result.exitStatus != 0) {
