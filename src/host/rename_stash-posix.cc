@@ -100,11 +100,15 @@ RenameStash::~RenameStash() {
   if (!lock_.valid()) return;
   // Emptied while the lock is held, so that a run waiting for the lock of
   // the file removed here sees it gone and begins again (stillStanding).
-  std::vector<std::string> names;
-  if (calls_.entries(stash_.get(), names) == 0 &&
-      names == std::vector<std::string>{lockName} &&
-      calls_.unlink(stash_.get(), lockName) == 0) {
-    calls_.removeDirectory(directory_, directoryName);
+  // Without memory for the listing it stays, as after a kill.
+  try {
+    std::vector<std::string> names;
+    if (calls_.entries(stash_.get(), names) == 0 &&
+        names == std::vector<std::string>{lockName} &&
+        calls_.unlink(stash_.get(), lockName) == 0) {
+      calls_.removeDirectory(directory_, directoryName);
+    }
+  } catch (...) {
   }
   calls_.close(lock_.release());  // releases the lock
 }
