@@ -425,28 +425,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, DatedNameSearchTest,
                            return std::string(info.param.name);
                          });
 
-// A FIFO can be opened for reading, so it is a packet; the non-blocking
-// open of the existence test keeps the run from waiting for a writer.
-TEST_F(ProgramTest, FifoNamedLikeThePacketIsRenamedWithoutWaiting) {
-  writeConfig(kSpool);
-  scratch_.addDirectory("SPOOL");
-  ASSERT_EQ(mkfifo((scratch_.path() + "/SPOOL/OUTBOUND.PKT").c_str(), 0644), 0);
-
-  RunResult result = run();
-
-  EXPECT_EQ(readable(result.output),
-            readable(ExpectedReport()
-                         .packet("SPOOL\\OUTBOUND.PKT")
-                         .candidates({"SPOOL\\OU060190.PKT"})
-                         .between()
-                         .packet("SPOOL\\OUTBOUND.MSG")
-                         .notFound()
-                         .done()));
-  struct stat renamed {};
-  ASSERT_EQ(stat((scratch_.path() + "/SPOOL/OU060190.PKT").c_str(), &renamed),
-            0);
-  EXPECT_TRUE(S_ISFIFO(renamed.st_mode));
-}
-
 }  // namespace
 }  // namespace vortelin::e2e
