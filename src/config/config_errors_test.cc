@@ -53,6 +53,14 @@ TEST(ConfigErrorsTest, ADirectoryOfThatNameIsAnAccessError) {
   EXPECT_EQ(failureCode([&] { loadConfig(files); }), 75);
 }
 
+TEST(ConfigErrorsTest, AnythingButARegularFileIsAnAccessErrorAndStaysUnread) {
+  FakeFileSystem files;
+  files.addSpecial("VORTELIN.DAT");
+  EXPECT_EQ(failureCode([&] { loadConfig(files); }), 75);
+  EXPECT_EQ(files.opens, 0);
+  EXPECT_TRUE(files.openNames().empty());
+}
+
 TEST(ConfigErrorsTest, AFailedReadLeavesTheFileOpenUntilTheRunEnds) {
   FakeFileSystem files;
   files.addFile("VORTELIN.DAT", configFile);

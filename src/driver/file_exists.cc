@@ -5,8 +5,8 @@
 
 namespace vortelin {
 
-bool fileExists(FileSystem& files, const DosPath& name) {
-  const HostError error = files.probe(name);
+bool fileExists(FileSystem& files, const DosPath& name, FileKind kind) {
+  const HostError error = files.probe(name, kind);
   if (error == HostError::none) return true;
   if (const ErrorCode code = errorNumberFor(HostOperation::exists, error)) {
     raise(code);

@@ -4,11 +4,13 @@
 
 namespace vortelin {
 
-// Whether `name` is a file that can be opened for reading at this moment,
-// relative to the current directory when it does not start at a root.
+// Whether `name` is a file of `kind` that can be opened for reading at this
+// moment, relative to the current directory when it does not start at a
+// root.
 // Every refusal is the answer no, and so is a name that cannot be looked
 // for (another drive, a climb above the root); only a device-level failure
 // (a drive not ready, say) raises its number.
-bool fileExists(FileSystem& files, const DosPath& name);
+bool fileExists(FileSystem& files, const DosPath& name,
+                FileKind kind = FileKind::openable);
 
 }  // namespace vortelin

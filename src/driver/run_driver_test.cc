@@ -245,6 +245,35 @@ TEST_F(RunDriverTest, ReportsFailuresOfThePacketsThroughTheTrap) {
   }
 }
 
+// A packet is a regular file; what else stands under a dated name still
+// counts as taken.
+TEST_F(RunDriverTest, OnlyARegularFileIsAPacket) {
+  configure(workedConfig);
+  host.files.addSpecial("C:\\SPOOL\\OUTBOUND.PKT");
+  host.files.addFile("C:\\SPOOL\\OUTBOUND.MSG");
+  host.files.addSpecial("C:\\SPOOL\\OU060190.MSG");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(output.bytes, banner +
+                              "Packet Name: C:\\SPOOL\\OUTBOUND.PKT\r\n"
+                              "Changing To: Working ...\r\n"
+                              "Not Found - Unchanged!\r\n"
+                              "\r\n"
+                              "Packet Name: C:\\SPOOL\\OUTBOUND.MSG\r\n"
+                              "Changing To: Working ...\r\n"
+                              "C:\\SPOOL\\OU060190.MSG\r\n"
+                              "C:\\SPOOL\\OU060190.MS2\r\n"
+                              "\r\n"
+                              "Done ...\r\n"
+                              "\r\n");
+  EXPECT_TRUE(host.files.specials.count("/SPOOL/OUTBOUND.PKT"));
+  EXPECT_TRUE(host.files.hasFile("C:\\SPOOL\\OU060190.MS2"));
+  ASSERT_EQ(host.files.probeKinds.size(), 4u);
+  EXPECT_EQ(host.files.probeKinds[0], FileKind::regular);
+  EXPECT_EQ(host.files.probeKinds[1], FileKind::regular);
+  EXPECT_EQ(host.files.probeKinds[2], FileKind::openable);
+  expectOrderlyEnd();
+}
+
 TEST_F(RunDriverTest, ReportsAPacketThatWentAwayBeforeItsRename) {
   configure(workedConfig);
   addPackets("OUTBOUND.PKT");

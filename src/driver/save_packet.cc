@@ -36,7 +36,8 @@ PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
   console.printText("Changing To: ");
   const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
   console.printLine("Working ...");
-  if (!fileExists(env.files, packet)) {
+  // A packet is a regular file; a FIFO or a device under its name is none.
+  if (!fileExists(env.files, packet, FileKind::regular)) {
     console.moveCursor(resultPos);
     console.printLine("Not Found - Unchanged!");
     return PacketOutcome::done;
@@ -55,7 +56,7 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
     console.moveCursor(resultPos);
     console.printLine(candidateName);
     const DosPath candidate = parseDosPath(candidateName);
-    if (!fileExists(env.files, candidate)) {
+    if (!fileExists(env.files, candidate, FileKind::openable)) {
       renameFile(env.files, packet, candidate);
       return PacketOutcome::done;
     }

@@ -33,7 +33,7 @@ PosixFileSystem::~PosixFileSystem() { closeAll(); }
 
 HostError PosixFileSystem::open(const DosPath& name, FileHandle& file) {
   UniqueFd opened;
-  if (HostError error = openDosPath(name, Reading::waitForData, opened);
+  if (HostError error = openDosPath(name, FileKind::regular, opened);
       error != HostError::none) {
     return error;
   }
@@ -84,9 +84,9 @@ std::vector<std::string> PosixFileSystem::openNames() const {
   return names;
 }
 
-HostError PosixFileSystem::probe(const DosPath& name) {
+HostError PosixFileSystem::probe(const DosPath& name, FileKind kind) {
   UniqueFd opened;
-  return openDosPath(name, Reading::probeOnly, opened);
+  return openDosPath(name, kind, opened);
 }
 
 HostError PosixFileSystem::heldOpen(const DosPath& name) {

@@ -29,7 +29,7 @@ class PosixFileSystem : public FileSystem {
   HostError close(FileHandle file) override;
   HostError closeAll() override;
   std::vector<std::string> openNames() const override;
-  HostError probe(const DosPath& name) override;
+  HostError probe(const DosPath& name, FileKind kind) override;
   HostError heldOpen(const DosPath& name) override;
   HostError rename(const DosPath& from, const DosPath& to) override;
 

@@ -39,8 +39,8 @@ class PosixFileSystemTest : public ::testing::Test {
     EXPECT_EQ(files.close(file), HostError::none);
     return contents;
   }
-  HostError probe(std::string_view name) {
-    return files.probe(parseDosPath(name));
+  HostError probe(std::string_view name, FileKind kind = FileKind::openable) {
+    return files.probe(parseDosPath(name), kind);
   }
   static std::string failure(HostError error) {
     return "error " + std::to_string(static_cast<int>(error));
@@ -194,10 +194,36 @@ TEST_F(PosixFileSystemTest, RootedNamesStartAtTheHostRoot) {
             failure(HostError::pathNotFound));
 }
 
-TEST_F(PosixFileSystemTest, AFifoWithoutWriterOpensAtOnceAndIsEmpty) {
+TEST_F(PosixFileSystemTest, AFifoOpensAtOnceButIsNoRegularFile) {
   ASSERT_EQ(::mkfifo((scratch / "outbound.pkt").c_str(), 0600), 0);
   EXPECT_EQ(probe("OUTBOUND.PKT"), HostError::none);
-  EXPECT_EQ(opened("OUTBOUND.PKT"), "");
+  EXPECT_EQ(probe("OUTBOUND.PKT", FileKind::regular),
+            HostError::notRegularFile);
+  EXPECT_EQ(opened("OUTBOUND.PKT"), failure(HostError::notRegularFile));
+}
+
+TEST_F(PosixFileSystemTest, OnlyRegularFilesAndLinksToThemAreRegular) {
+  scratch.addFile("real.pkt", "real");
+  std::filesystem::create_symlink("real.pkt", scratch / "link.pkt");
+  std::filesystem::create_symlink("/dev/null", scratch / "device.pkt");
+  scratch.addDirectory("dir.pkt");
+  struct Case {
+    const char* name;
+    HostError regular;
+  };
+  const Case cases[] = {
+      {"REAL.PKT", HostError::none},
+      {"LINK.PKT", HostError::none},
+      {"DEVICE.PKT", HostError::notRegularFile},
+      {"DIR.PKT", HostError::isDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(probe(c.name, FileKind::regular), c.regular);
+    EXPECT_EQ(opened(c.name),
+              c.regular == HostError::none ? "real" : failure(c.regular));
+  }
+  EXPECT_EQ(probe("DEVICE.PKT"), HostError::none);
 }
 
 TEST_F(PosixFileSystemTest, EntriesThatCannotBeOpenedAreAbsent) {

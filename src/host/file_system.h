@@ -13,6 +13,16 @@ namespace vortelin {
 // A file held open for reading by the program.
 using FileHandle = int;
 
+// Which entries an existence test counts as files.
+enum class FileKind {
+  // Anything that opens for reading at once (a FIFO, a device) and is no
+  // directory.
+  openable,
+  // A regular file only, a symbolic link to one included; nothing else is
+  // opened at all.
+  regular,
+};
+
 // The files as DOS names them (dos_path.h): drive C: is the host's whole
 // tree, "\" or "/" between parts, each part found without regard to case.
 // A name that does not start at a root is taken from the current
@@ -21,7 +31,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the existing file `name` for reading only; never creates it.
+  // Opens the existing regular file `name` (a symbolic link to one counts)
+  // for reading only; never creates it. notRegularFile for any other entry,
+  // which is not opened at all, so that no read of the file can block.
   virtual HostError open(const DosPath& name, FileHandle& file) = 0;
   // Reads up to buffer.size() bytes into `buffer`; count 0 is the end.
   virtual HostError read(FileHandle file, std::span<char> buffer,
@@ -33,10 +45,11 @@ class FileSystem {
   // The names given to open() of the files still open.
   virtual std::vector<std::string> openNames() const = 0;
 
-  // none when `name` can be opened for reading at this moment and is not a
-  // directory. A device-level error when the device failed; any other
-  // error means the name is absent.
-  virtual HostError probe(const DosPath& name) = 0;
+  // none when `name` can be opened for reading at this moment and is a file
+  // of `kind` (never a directory), opened without waiting and closed at
+  // once. A device-level error when the device failed; any other error
+  // means the name is absent.
+  virtual HostError probe(const DosPath& name, FileKind kind) = 0;
 
   // heldOpen when `name`, found as a rename finds it, is a file that the
   // program holds open; none otherwise (also when it cannot be found).

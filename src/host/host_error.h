@@ -12,6 +12,7 @@ enum class HostError {
   alreadyExists,       // the new name is taken (a case variant included)
   accessDenied,        // refused by permissions
   isDirectory,         // a file was asked for and the name is a directory
+  notRegularFile,      // a regular file was asked for and the name is not one
   sharingOrLock,       // another holder's lock or sharing mode excludes us
   crossDevice,         // the names lie on different devices
   noSuchDrive,         // a drive letter the host does not have

@@ -134,7 +134,8 @@ class OpenedDirectory : public DirectoryEntries {
 }  // namespace
 
 HostError openEntry(int directory, std::string_view part, Lookup lookup,
-                    int flags, FailedName role, int& fd) {
+                    int flags, FailedName role, int& fd,
+                    std::string* spelling) {
   OpenedDirectory entries(directory, flags, role);
   std::string entry;
   const HostError error = findEntry(entries, part, lookup, entry);
@@ -145,6 +146,7 @@ HostError openEntry(int directory, std::string_view part, Lookup lookup,
     if (!entries.opened_.valid()) return hostErrorOf(errno, role);
   }
   fd = entries.opened_.release();
+  if (spelling != nullptr) *spelling = std::move(entry);
   return HostError::none;
 }
 

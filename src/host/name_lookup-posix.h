@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/entry_search.h"
@@ -17,9 +18,11 @@ namespace vortelin {
 HostError scanDirectory(int directory, std::span<EntrySearch* const> searches);
 
 // Opens the entry of `directory` that the DOS part `part` names, as
-// findEntry finds it, with open(2) `flags`. A missing entry is reported as
-// `role` says: the file itself or a directory of its path.
+// findEntry finds it, with open(2) `flags`; `entry`, when given, gets its
+// spelling. A missing entry is reported as `role` says: the file itself or
+// a directory of its path.
 HostError openEntry(int directory, std::string_view part, Lookup lookup,
-                    int flags, FailedName role, int& fd);
+                    int flags, FailedName role, int& fd,
+                    std::string* entry = nullptr);
 
 }  // namespace vortelin

@@ -121,47 +121,82 @@ HostError openDirectoryOf(const DosPath& path, Lookup lookup,
   return walk(path, lookup, count, directory);
 }
 
-HostError openDosPath(const DosPath& path, Reading reading, UniqueFd& file) {
-  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
+namespace {
+
+// The entry that `path` names, opened with `flags`, and where it was found:
+// the directory it was opened from and its spelling there.
+struct Located {
+  UniqueFd directory;
+  std::string name;
   UniqueFd opened;
+};
+
+HostError locate(const DosPath& path, int flags, Located& found) {
   const bool atDirectory = directoryParts(path) == path.parts.size();
-  {
-    UniqueFd start;
-    if (HostError error = openStart(path, start); error != HostError::none) {
-      return error;
-    }
-    // The whole name spelled as it stands opens in one call.
-    if (const std::optional<std::string> spelled =
-            spelledPath(path, Lookup::open, path.parts.size())) {
-      opened.reset(::openat(atDescriptor(start), spelled->c_str(), fileFlags));
+  if (HostError error = openStart(path, found.directory);
+      error != HostError::none) {
+    return error;
+  }
+  // The whole name spelled as it stands opens in one call.
+  if (const std::optional<std::string> spelled =
+          spelledPath(path, Lookup::open, path.parts.size())) {
+    found.opened.reset(
+        ::openat(atDescriptor(found.directory), spelled->c_str(), flags));
+    if (found.opened.valid()) {
+      found.name = *spelled;
+      return HostError::none;
     }
   }
-  if (!opened.valid()) {
-    UniqueFd directory;
-    if (HostError error = openDirectoryOf(path, Lookup::open, directory);
-        error != HostError::none) {
-      return error;
-    }
-    const std::string_view last =
-        atDirectory ? std::string_view(".") : path.parts.back().given;
-    int fd = -1;
-    if (HostError error = openEntry(atDescriptor(directory), last, Lookup::open,
-                                    fileFlags, FailedName::file, fd);
-        error != HostError::none) {
-      return error;
-    }
-    opened.reset(fd);
+  found.directory.reset();
+  if (HostError error = openDirectoryOf(path, Lookup::open, found.directory);
+      error != HostError::none) {
+    return error;
+  }
+  const std::string_view last =
+      atDirectory ? std::string_view(".") : path.parts.back().given;
+  int fd = -1;
+  if (HostError error =
+          openEntry(atDescriptor(found.directory), last, Lookup::open, flags,
+                    FailedName::file, fd, &found.name);
+      error != HostError::none) {
+    return error;
+  }
+  found.opened.reset(fd);
+  return HostError::none;
+}
+
+}  // namespace
+
+HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
+  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
+  // A regular file is first only looked at (O_PATH opens nothing of a FIFO
+  // or a device), and opened for reading only once it is known to be one.
+  Located found;
+  if (HostError error = locate(
+          path, kind == FileKind::regular ? O_PATH | O_CLOEXEC : fileFlags,
+          found);
+      error != HostError::none) {
+    return error;
   }
   struct stat status;
-  if (::fstat(opened.get(), &status) != 0) return hostErrorOf(errno);
+  if (::fstat(found.opened.get(), &status) != 0) return hostErrorOf(errno);
   if (S_ISDIR(status.st_mode)) return HostError::isDirectory;
-  if (reading == Reading::waitForData && !S_ISREG(status.st_mode)) {
-    const int flags = ::fcntl(opened.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
-      return hostErrorOf(errno);
-    }
+  if (kind == FileKind::openable) {
+    file = std::move(found.opened);
+    return HostError::none;
   }
-  file = std::move(opened);
+  if (!S_ISREG(status.st_mode)) return HostError::notRegularFile;
+  UniqueFd reading(
+      ::openat(atDescriptor(found.directory), found.name.c_str(), fileFlags));
+  if (!reading.valid()) return hostErrorOf(errno);
+  // The name may have been given to another entry in between: only the file
+  // just looked at counts.
+  struct stat opened;
+  if (::fstat(reading.get(), &opened) != 0) return hostErrorOf(errno);
+  if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+    return HostError::notRegularFile;
+  }
+  file = std::move(reading);
   return HostError::none;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/dos_path.h"
 #include "host/entry_search.h"
+#include "host/file_system.h"
 #include "host/host_error.h"
 #include "host/unique_fd-posix.h"
 
@@ -34,18 +35,12 @@ inline int atDescriptor(const UniqueFd& directory) {
 // name it (it has not been removed, say). Its name itself is not used.
 bool workingDirectoryUsable();
 
-// How a file opened by openDosPath is to be read.
-enum class Reading {
-  // Only to see that it opens: a FIFO or device stays non-blocking.
-  probeOnly,
-  // Read to its end: reads wait for data as they do on a plain file.
-  waitForData,
-};
-
-// Opens the existing file that `path` names, for reading only, without
-// waiting for a FIFO's writer and without becoming a controlling terminal;
-// each part is found as for Lookup::open. isDirectory when the name is a
-// directory; another drive than C: does not exist (pathNotFound).
-HostError openDosPath(const DosPath& path, Reading reading, UniqueFd& file);
+// Opens the existing file that `path` names, for reading only and
+// non-blocking, without becoming a controlling terminal; each part is found
+// as for Lookup::open. isDirectory when the name is a directory; for
+// FileKind::regular, notRegularFile when it is anything but a regular file
+// after following symbolic links, which is then never opened for reading.
+// Another drive than C: does not exist (pathNotFound).
+HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file);
 
 }  // namespace vortelin

@@ -27,6 +27,7 @@ ErrorCode openConfigNumberFor(HostError error) {
       return errc::pathNotFound;
     case HostError::accessDenied:
     case HostError::isDirectory:
+    case HostError::notRegularFile:
       return errc::pathFileAccessError;
     case HostError::noCurrentDirectory:
       return errc::deviceUnavailable;

@@ -26,6 +26,7 @@ const Row rows[] = {
     {E::alreadyExists,         53,  75,  0,     58,    0},
     {E::accessDenied,          75,  75,  0,     58,    0},
     {E::isDirectory,           75,  75,  0,     58,    0},
+    {E::notRegularFile,        75,  75,  0,     5,     0},
     {E::sharingOrLock,         70,  70,  0,     70,    0},
     {E::crossDevice,           53,  75,  0,     74,    0},
     {E::noSuchDrive,           53,  75,  0,     68,    0},

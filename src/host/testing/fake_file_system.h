@@ -52,6 +52,13 @@ class FakeFileSystem : public FileSystem {
     return files.count(hostPathOf(name)) != 0;
   }
   void removeFile(std::string_view name) { files.erase(hostPathOf(name)); }
+  // An entry that is neither a regular file nor a directory (a FIFO, a
+  // device); it opens for reading, as a FIFO does.
+  void addSpecial(std::string_view name) {
+    const std::string path = hostPathOf(name);
+    specials.insert(path);
+    addParents(path);
+  }
   // Makes the next call of `op` answer `error`.
   void failNext(Op op, HostError error) { faults[op].push_back(error); }
 
@@ -60,7 +67,8 @@ class FakeFileSystem : public FileSystem {
       return fault;
     }
     std::string path;
-    if (HostError error = findFile(name, path); error != HostError::none) {
+    if (HostError error = findFile(name, FileKind::regular, path);
+        error != HostError::none) {
       return error;
     }
     file = nextHandle++;
@@ -104,14 +112,15 @@ class FakeFileSystem : public FileSystem {
     return names;
   }
 
-  HostError probe(const DosPath& name) override {
+  HostError probe(const DosPath& name, FileKind kind) override {
     probes.push_back(name.name);
     if (beforeProbe) beforeProbe(name.name);
     if (HostError fault = takeFault(Op::probe); fault != HostError::none) {
       return fault;
     }
+    probeKinds.push_back(kind);
     std::string path;
-    return findFile(name, path);
+    return findFile(name, kind, path);
   }
 
   HostError heldOpen(const DosPath& name) override {
@@ -177,8 +186,10 @@ class FakeFileSystem : public FileSystem {
   // The entries: files (with their contents) and directories, by host path.
   std::map<std::string, std::string> files;
   std::set<std::string> directories{"/"};
+  std::set<std::string> specials;
   // The DOS names given to probe() and rename(), in order.
   std::vector<std::string> probes;
+  std::vector<FileKind> probeKinds;
   std::vector<std::pair<std::string, std::string>> renames;
   int opens = 0;
   int closeAllCalls = 0;
@@ -201,7 +212,7 @@ class FakeFileSystem : public FileSystem {
     HostError tryExactly(const std::string& name) override {
       const std::string path = join(path_, name);
       if (files_.directories.count(path)) return HostError::none;
-      if (files_.files.count(path)) {
+      if (files_.files.count(path) || files_.specials.count(path)) {
         // As opening a file as a directory fails on the host.
         return wantDirectory_ ? HostError::pathNotFound : HostError::none;
       }
@@ -215,6 +226,7 @@ class FakeFileSystem : public FileSystem {
       };
       for (const auto& [path, contents] : files_.files) offer(path);
       for (const std::string& path : files_.directories) offer(path);
+      for (const std::string& path : files_.specials) offer(path);
       return HostError::none;
     }
 
@@ -281,8 +293,9 @@ class FakeFileSystem : public FileSystem {
     return HostError::none;
   }
 
-  // The file that `name` opens.
-  HostError findFile(const DosPath& name, std::string& path) const {
+  // The file of `kind` that `name` opens.
+  HostError findFile(const DosPath& name, FileKind kind,
+                     std::string& path) const {
     if (!isHostDrive(name.drive)) return HostError::pathNotFound;
     std::string directory;
     if (HostError error = findDirectory(name, Lookup::open, directory);
@@ -300,7 +313,11 @@ class FakeFileSystem : public FileSystem {
       return error;
     }
     path = join(directory, entry);
-    return directories.count(path) ? HostError::isDirectory : HostError::none;
+    if (directories.count(path)) return HostError::isDirectory;
+    if (kind == FileKind::regular && specials.count(path)) {
+      return HostError::notRegularFile;
+    }
+    return HostError::none;
   }
 
   HostError takeFault(Op op) {
