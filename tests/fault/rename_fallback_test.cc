@@ -297,6 +297,21 @@ TEST_P(RenameFallbackTest, NoPacketIsLostOrDoubledWhileOthersWorkTheSpool) {
   expectEveryPacketOnce(neighbours);
 }
 
+// The environment of a run that may be killed: without libfaketime, whose
+// semaphore, shared by all runs of this test process, a run killed while it
+// holds it would keep from every later run. The date does not matter here.
+std::vector<std::string> environmentWithoutFaketime(const RunSetup& setup) {
+  std::vector<std::string> environment = programEnvironment(setup);
+  std::erase_if(environment, [](const std::string& setting) {
+    return setting.starts_with("FAKETIME") ||
+           setting.starts_with("LD_PRELOAD=");
+  });
+  std::string preload = "LD_PRELOAD=";
+  for (const std::string& library : setup.preload) preload += library + " ";
+  environment.push_back(preload);
+  return environment;
+}
+
 // Starts the program as runProgram() does, output thrown away, and kills it
 // with SIGKILL after `delay` unless it has ended by then.
 bool runAndKill(const RunSetup& setup, std::chrono::milliseconds delay) {
@@ -306,7 +321,7 @@ bool runAndKill(const RunSetup& setup, std::chrono::milliseconds delay) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
-  std::vector<std::string> environment = programEnvironment(setup);
+  std::vector<std::string> environment = environmentWithoutFaketime(setup);
   std::vector<char*> envp;
   for (std::string& setting : environment) envp.push_back(setting.data());
   envp.push_back(nullptr);
