@@ -1,13 +1,15 @@
 // Leftovers of libfaketime in /dev/shm, as processes ended by a signal leave
 // them, fail no run of the program: not even one that gets the PID of such
-// a process.
+// a process. The leftovers it makes would fail the runs of other tests
+// started meanwhile, so it runs alone.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <set>
+#include <map>
 #include <string>
 
 #include "program_test.h"
@@ -44,17 +46,26 @@ class Leftovers {
       int fd = open(leftoverPath(pid).c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0) continue;  // another process's own: left alone
+      struct stat made_file {};
+      if (fstat(fd, &made_file) == 0) made_[pid] = made_file.st_ino;
       close(fd);
-      pids_.insert(pid);
     }
   }
+  // Removes only what is still the empty file it made: a run that got the
+  // PID has put its own in its place.
   ~Leftovers() {
-    for (int pid : pids_) unlink(leftoverPath(pid).c_str());
+    for (const auto& [pid, inode] : made_) {
+      struct stat now {};
+      if (stat(leftoverPath(pid).c_str(), &now) == 0 && now.st_ino == inode &&
+          now.st_size == 0) {
+        unlink(leftoverPath(pid).c_str());
+      }
+    }
   }
-  bool holds(int pid) const { return pids_.contains(pid); }
+  bool holds(int pid) const { return made_.contains(pid); }
 
  private:
-  std::set<int> pids_;
+  std::map<int, ino_t> made_;
 };
 
 TEST_F(ProgramTest, LeftoversOfKilledProcessesFailNoRun) {

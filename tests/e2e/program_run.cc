@@ -1,7 +1,6 @@
 #include "program_run.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "faketime_keeper.h"
+#include "faketime_leftovers.h"
 
 namespace vortelin::e2e {
 
@@ -69,7 +68,6 @@ std::vector<std::string> programEnvironment(const RunSetup& setup) {
       "FAKETIME=@" + setup.dateTime,
       "FAKETIME_DONT_FAKE_MONOTONIC=1",
       "FAKETIME_NO_CACHE=1",
-      faketimeSharedSetting(faketimeLibrary()),
   };
   std::string preload;
   for (const std::string& library : setup.preload) {
@@ -92,19 +90,32 @@ std::vector<std::string> programEnvironment(const RunSetup& setup) {
   return environment;
 }
 
-RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
-  const std::string outPath = capturePrefix + "-stdout";
-  const std::string errPath = capturePrefix + "-stderr";
+namespace {
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
+// What the child of fork() does: only calls that are safe in a copy of a
+// process with threads, on data made beforehand.
+[[noreturn]] void becomeProgram(const char* directory, const char* outPath,
+                                const char* errPath, const char* program,
+                                char* const argv[], char* const envp[]) {
+  removeOwnFaketimeLeftovers();
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+      dup2(err, 2) < 0 || chdir(directory) != 0) {
+    _exit(127);
+  }
+  for (int fd : {in, out, err}) {
+    if (fd > 2) close(fd);
+  }
+  execve(program, argv, envp);
+  _exit(127);
+}
 
+}  // namespace
+
+pid_t startProgram(const RunSetup& setup, const std::string& outPath,
+                   const std::string& errPath) {
   std::vector<std::string> environment = programEnvironment(setup);
   std::vector<char*> envp;
   for (std::string& setting : environment) envp.push_back(setting.data());
@@ -115,23 +126,39 @@ RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr,
-                            argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    throw std::runtime_error("cannot start " + program);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot start " + program);
+  if (child == 0) {
+    becomeProgram(setup.directory.c_str(), outPath.c_str(), errPath.c_str(),
+                  program.c_str(), argv.data(), envp.data());
   }
+  return child;
+}
+
+RunResult waitForProgram(pid_t pid) {
+  // Seen ended but not yet reaped, the PID is still the run's: what a run
+  // ended by a signal left under it can go without touching anyone else's.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitid failed");
+  }
+  if (info.si_code != CLD_EXITED) removeFaketimeLeftovers(pid);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
-
   RunResult result;
-  result.pid = child;
+  result.pid = pid;
   result.exited = WIFEXITED(status);
   if (result.exited) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
+  const std::string outPath = capturePrefix + "-stdout";
+  const std::string errPath = capturePrefix + "-stderr";
+  RunResult result = waitForProgram(startProgram(setup, outPath, errPath));
   result.output = readWhole(outPath);
   result.errorOutput = readWhole(errPath);
   return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,15 @@ const std::string& tmuxProgram();
 // The program's whole environment for `setup`: a fixed date through
 // libfaketime, TZ=UTC, a plain PATH, the sanitizers' settings passed on.
 std::vector<std::string> programEnvironment(const RunSetup& setup);
+
+// Starts the program in setup.directory with standard input from /dev/null
+// and standard output and standard error to `outPath` and `errPath`;
+// returns its process id. Throws when it cannot be started.
+pid_t startProgram(const RunSetup& setup, const std::string& outPath,
+                   const std::string& errPath);
+
+// Waits for the program started as `pid` to end: how it ended, no output.
+RunResult waitForProgram(pid_t pid);
 
 // Runs the program in setup.directory with standard input from /dev/null
 // and standard output and standard error to files at `capturePrefix`

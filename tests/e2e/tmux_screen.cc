@@ -1,5 +1,7 @@
 #include "tmux_screen.h"
 
+#include "faketime_leftovers.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -123,7 +125,8 @@ TmuxRun::TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
   for (const std::string& argument : setup.arguments) {
     program.append(" ").append(shellQuoted(argument));
   }
-  std::string inner = "ulimit -c 0; echo $$ > ";
+  std::string inner =
+      "ulimit -c 0; " + shellRemovalOfOwnFaketimeLeftovers() + "; echo $$ > ";
   inner.append(shellQuoted(pidFile_))
       .append("; exec 2>&3 3>&-; ")
       .append(program);

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,50 +296,14 @@ TEST_P(RenameFallbackTest, NoPacketIsLostOrDoubledWhileOthersWorkTheSpool) {
   expectEveryPacketOnce(neighbours);
 }
 
-// The environment of a run that may be killed: without libfaketime, whose
-// semaphore, shared by all runs of this test process, a run killed while it
-// holds it would keep from every later run. The date does not matter here.
-std::vector<std::string> environmentWithoutFaketime(const RunSetup& setup) {
-  std::vector<std::string> environment = programEnvironment(setup);
-  std::erase_if(environment, [](const std::string& setting) {
-    return setting.starts_with("FAKETIME") ||
-           setting.starts_with("LD_PRELOAD=");
-  });
-  std::string preload = "LD_PRELOAD=";
-  for (const std::string& library : setup.preload) preload += library + " ";
-  environment.push_back(preload);
-  return environment;
-}
-
 // Starts the program as runProgram() does, output thrown away, and kills it
 // with SIGKILL after `delay` unless it has ended by then.
 bool runAndKill(const RunSetup& setup, std::chrono::milliseconds delay) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
-  std::vector<std::string> environment = environmentWithoutFaketime(setup);
-  std::vector<char*> envp;
-  for (std::string& setting : environment) envp.push_back(setting.data());
-  envp.push_back(nullptr);
-  std::string program = programPath();
-  char* argv[] = {program.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr,
-                                  argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return false;
-  }
+  const pid_t child = startProgram(setup, "/dev/null", "/dev/null");
   std::this_thread::sleep_for(delay);
   kill(child, SIGKILL);  // an ended run waits as a zombie: no other process
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  const RunResult result = waitForProgram(child);
+  return !result.exited && result.signal == SIGKILL;
 }
 
 TEST_P(RenameFallbackTest, NoPacketIsLostWhenRunsAreKilledMidRename) {
