@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "config/line_reader.h"
 #include "host/testing/fake_file_system.h"
+#include "services/testing/failing_allocation.h"
 #include "services/testing/failure_code.h"
 
 namespace vortelin {
@@ -16,8 +15,12 @@ namespace {
 std::size_t failingAllocationSize = 0;
 
 struct OutOfMemory {
-  explicit OutOfMemory(std::size_t bytes) { failingAllocationSize = bytes; }
-  ~OutOfMemory() { failingAllocationSize = 0; }
+  explicit OutOfMemory(std::size_t bytes) {
+    failingAllocationSize = bytes;
+    testing::setAllocationFails(
+        [](std::size_t size) { return size >= failingAllocationSize; });
+  }
+  ~OutOfMemory() { testing::setAllocationFails(nullptr); }
 };
 
 using testing::failureCode;
@@ -45,40 +48,3 @@ TEST(LineReaderMemoryTest, NoMemoryWhileGatheringALineIsOutOfStringSpace) {
 
 }  // namespace
 }  // namespace vortelin
-
-// Replaces every plain form of allocation, so that all of them pair up.
-namespace {
-void* allocate(std::size_t size) {
-  if (vortelin::failingAllocationSize != 0 &&
-      size >= vortelin::failingAllocationSize) {
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}

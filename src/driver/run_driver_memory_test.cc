@@ -14,6 +14,7 @@
 
 #include "driver/run_driver.h"
 #include "host/testing/fake_env.h"
+#include "services/testing/failing_allocation.h"
 
 namespace vortelin {
 namespace {
@@ -95,6 +96,7 @@ ShortRun runShort(long failAt, bool forGood, bool terminal) {
 
   ShortRun run;
   shortage = Shortage{failAt > 0, forGood, failAt, 0};
+  testing::setAllocationFails([](std::size_t) { return shortage.strikes(); });
   try {
     run.status = runDriver(env);
   } catch (...) {
@@ -216,42 +218,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vortelin
-
-// Replaces every plain form of allocation. A failing one does what the
-// library's does when memory runs out: it calls the handler installed for
-// that (the program's gives its reserve back and throws), or throws.
-namespace {
-void* allocate(std::size_t size) {
-  if (vortelin::shortage.strikes()) {
-    if (std::new_handler handler = std::get_new_handler()) handler();
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
