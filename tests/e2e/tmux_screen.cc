@@ -3,6 +3,7 @@
 #include "faketime_leftovers.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,19 @@ void trimRight(std::string& text) {
 
 }  // namespace
 
+std::optional<int> shellPromptStatus(const TerminalScreen& screen) {
+  const std::string& row = screen.row(screen.cursorRow);
+  if (!screen.cursorShown || row.size() < 2 || !row.ends_with('$')) {
+    return std::nullopt;
+  }
+  int status = 0;
+  for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+    if (row[i] < '0' || row[i] > '9') return std::nullopt;
+    status = status * 10 + (row[i] - '0');
+  }
+  return status;
+}
+
 const std::string& TerminalScreen::row(int row) const {
   static const std::string none;
   if (row < 1 || row > static_cast<int>(rows.size())) return none;
@@ -125,26 +139,29 @@ TmuxRun::TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
   for (const std::string& argument : setup.arguments) {
     program.append(" ").append(shellQuoted(argument));
   }
-  std::string inner =
-      "ulimit -c 0; " + shellRemovalOfOwnFaketimeLeftovers() + "; echo $$ > ";
-  inner.append(shellQuoted(pidFile_))
-      .append("; exec 2>&3 3>&-; ")
-      .append(program);
-  // The outer shell's standard error is put aside, so that its word about
-  // a program ended by a signal ("Terminated") stays off the screen.
-  std::string command = "exec 3>&2 2>/dev/null; sh -c ";
-  command.append(shellQuoted(inner))
-      .append("; printf '\\033]2;")
-      .append(kEndedTitle)
-      .append("%s\\033\\\\' \"$?\"");
-  if (start == Start::direct) {
-    command.append("; exec sleep 120");
+  const std::string tellPid = "ulimit -c 0; " +
+                              shellRemovalOfOwnFaketimeLeftovers() +
+                              "; echo $$ > " + shellQuoted(pidFile_);
+  std::string command;
+  fromShell_ = start == Start::fromShell;
+  if (!fromShell_) {
+    const std::string inner = tellPid + "; exec 2>&3 3>&-; " + program;
+    // The outer shell's standard error is put aside, so that its word
+    // about a program ended by a signal ("Terminated") stays off the
+    // screen.
+    command = "exec 3>&2 2>/dev/null; sh -c ";
+    command.append(shellQuoted(inner))
+        .append("; printf '\\033]2;")
+        .append(kEndedTitle)
+        .append("%s\\033\\\\' \"$?\"; exec sleep 120");
   } else {
-    // The same, as a script that the shell runs as one job when told to.
-    std::ofstream(script_) << command << "\n";
+    // A script that becomes the program, so that the job the shell starts
+    // is the program alone: the shell takes it for stopped only once the
+    // program has stopped. The prompt tells the last exit status.
+    std::ofstream(script_) << tellPid << "; " << program << "\n";
     command =
         "exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=\"$TERM\" "
-        "PS1='$ ' sh -i";
+        "PS1='${?}$ ' sh -i";
   }
 
   tmux({"-f", settings, "new-session", "-d", "-s", kSession, "-x",
@@ -182,6 +199,19 @@ std::optional<int> TmuxRun::waitForEnd(int seconds) {
   if (!started_) return std::nullopt;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  if (fromShell_) {
+    // Ended when its process has gone and the shell's prompt stands at the
+    // cursor, after all that the program wrote.
+    const std::optional<pid_t> pid = programPid();
+    if (!pid) return std::nullopt;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::kill(*pid, 0) != 0 && errno == ESRCH) {
+        if (const auto status = shellPromptStatus(screen())) return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
   const std::string ended = kEndedTitle;
   while (std::chrono::steady_clock::now() < deadline) {
     std::string title =

@@ -25,14 +25,19 @@ struct TerminalScreen {
   const std::string& row(int row) const;
 };
 
+// The exit status that the prompt of a Start::fromShell shell ("0$ ")
+// shows at the cursor; nothing when no prompt stands there.
+std::optional<int> shellPromptStatus(const TerminalScreen& screen);
+
 // The program running on a terminal of its own: a detached tmux session
 // with a private socket, no settings but the status line switched off, a
 // UTF-8 locale. The session is ended when this goes away.
 class TmuxRun {
  public:
   // How the program is started: at once, as the terminal's only program,
-  // or from an interactive shell with job control (prompt "$ ") once
-  // runFromShell() types its command line.
+  // or from an interactive shell with job control once runFromShell()
+  // types its command line; the shell's prompt is the last exit status and
+  // "$ " ("0$ ").
   enum class Start { direct, fromShell };
 
   // Starts the program as `setup` says on a `columns` by `rows` terminal;
@@ -48,8 +53,9 @@ class TmuxRun {
   // The program's process id, once it is known (waits up to 10 s).
   std::optional<pid_t> programPid();
   // Waits up to `seconds` for the program to end and for tmux to have shown
-  // all that it wrote; its exit status as the shell saw it (128 + N for
-  // signal N), or nothing when it did not end in time.
+  // all that it wrote (from a shell: and the prompt behind it); its exit
+  // status as the shell saw it (128 + N for signal N), or nothing when it
+  // did not end in time.
   std::optional<int> waitForEnd(int seconds = 20);
   // The screen as it stands.
   TerminalScreen screen();
@@ -76,6 +82,7 @@ class TmuxRun {
   std::string socket_;
   std::string pidFile_;
   std::string script_;
+  bool fromShell_ = false;
   bool started_ = false;
 };
 

@@ -13,13 +13,13 @@
 // with for calls given a descriptor, the bytes for write(). In TEXT, \xHH
 // stands for the byte HH. ERROR is an errno name (EIO, EROFS, ...) or
 // number: the call does nothing and fails with it (close() still releases
-// the descriptor). ERROR may also be STALL: the call waits up to 60 s, so
-// that a test can send a signal meanwhile, and then goes on; or DELAYn: the
-// call waits n milliseconds and goes on, so that a test can find the
-// program between two steps. The first SKIP calls that match pass
-// untouched; then TIMES calls take the fault (every one when TIMES is left
-// out), and after those the rule is spent. The first rule that applies
-// wins.
+// the descriptor). ERROR may also be STALL: the call waits up to 60 s, or
+// until a signal comes that the program handles (also one sent at once
+// when the strike is logged), and then goes on; or DELAYn: the call waits
+// n milliseconds and goes on, so that a test can find the program between
+// two steps. The first SKIP calls that match pass untouched; then TIMES
+// calls take the fault (every one when TIMES is left out), and after those
+// the rule is spent. The first rule that applies wins.
 //
 // When VORTELIN_FAULTS_LOG names a file, every fault that strikes appends a
 // line "CALL ERROR SUBJECT" to it.
@@ -32,6 +32,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,9 +262,17 @@ int strike(const char* call, std::string_view subject) {
       return 0;
     }
     if (rule.error == 0) {
+      // A signal that comes once the stall is logged (a test waits for the
+      // log to send one) must still end it: it stays pending until the
+      // wait, which lets it in and ends as its handler returns.
+      sigset_t all;
+      sigset_t previous;
+      sigfillset(&all);
+      sigprocmask(SIG_BLOCK, &all, &previous);
       logStrike(call, "STALL", subject);
-      timespec pause{60, 0};
-      nanosleep(&pause, nullptr);  // a signal ends it early
+      const timespec pause{60, 0};
+      ppoll(nullptr, 0, &pause, &previous);
+      sigprocmask(SIG_SETMASK, &previous, nullptr);
       errno = savedErrno;
       return 0;
     }

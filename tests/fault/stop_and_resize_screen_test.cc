@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "fault_run.h"
@@ -23,7 +24,7 @@ constexpr const char* kHoldAtFirstPacket = "openat@OU060190.PKT=STALL/0/1";
 constexpr const char* kHoldAtSecondPacket = "openat@OUTBOUND.MSG=STALL/0/1";
 
 bool promptShown(const TerminalScreen& screen) {
-  return screen.cursorShown && screen.row(screen.cursorRow) == "$";
+  return shellPromptStatus(screen).has_value();
 }
 
 std::string rowsOf(const TerminalScreen& screen) {
@@ -130,7 +131,7 @@ TEST_P(StopTest, StoppedRunLeavesTheTerminalToTheShellAndRedrawsOnContinue) {
                screen.row(screen.cursorRow - 1).find("Stopped") !=
                    std::string::npos;
       });
-  ASSERT_TRUE(promptShown(stopped)) << rowsOf(stopped);
+  ASSERT_EQ(shellPromptStatus(stopped), 128 + SIGTSTP) << rowsOf(stopped);
   EXPECT_EQ(stopped.scrollTop, 1);
   EXPECT_EQ(stopped.scrollBottom, 25);
 
@@ -212,7 +213,7 @@ TEST_P(ResizeTest, ReportGoesOnAndEndsAboveThePrompt) {
                                         screen.rows.end());
     EXPECT_EQ(tail, c.lastRows) << rowsOf(screen);
     EXPECT_EQ(screen.cursorRow, last.rows);
-    EXPECT_EQ(screen.cursorColumn, 3);
+    EXPECT_EQ(screen.cursorColumn, 4);
   }
   EXPECT_EQ(screen.scrollTop, 1);
   EXPECT_EQ(screen.scrollBottom, static_cast<int>(screen.rows.size()));
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"Packet Name: SPOOL\\OUTBOUND.PKT",
              "Changing To: SPOOL\\OU060190.PKT", "",
              "Packet Name: SPOOL\\OUTBOUND.MSG",
-             "Changing To: Not Found - Unchanged!", "", "Done ...", "", "$"}},
+             "Changing To: Not Found - Unchanged!", "", "Done ...", "", "0$"}},
         ResizeCase{"Grow", 40, 12, {kHoldAtFirstPacket}, {{100, 30}}, true, {}},
         ResizeCase{"ShrinkAndGrowBack",
                    80,
