@@ -5,19 +5,13 @@
 // report of the shortage, or followed by the untrapped report. No packet is
 // lost on the way.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,67 +25,15 @@ namespace {
 
 constexpr long pageKb = 4;
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The harness's environment without the preloaded clock: libfaketime
-// needs memory of its own and fails in its own way when it finds none, so
-// these runs see the real date.
-std::vector<std::string> environmentWithoutPreload() {
-  std::vector<std::string> environment = programEnvironment(RunSetup{});
-  std::erase_if(environment, [](const std::string& setting) {
-    return setting.starts_with("LD_PRELOAD=") ||
-           setting.starts_with("FAKETIME");
-  });
-  return environment;
-}
-
 // Runs the program in `directory` with its address space limited to
-// `limitKb` KiB (none when 0), standard input from /dev/null and the
-// outputs captured beside the directory.
+// `limitKb` KiB (none when 0), on the real date: libfaketime needs memory
+// of its own and fails in its own way when it finds none.
 RunResult runLimited(const ScratchDir& directory, long limitKb) {
-  const std::string outPath = directory.besidePath("-stdout");
-  const std::string errPath = directory.besidePath("-stderr");
-  std::vector<std::string> environment = environmentWithoutPreload();
-  std::vector<char*> envp;
-  for (std::string& setting : environment) envp.push_back(setting.data());
-  envp.push_back(nullptr);
-  std::string program = programPath();
-  char* argv[] = {program.data(), nullptr};
-
-  // Everything the child needs is made before the fork: after it, only
-  // calls that are safe there.
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-        dup2(err, 2) < 0 || chdir(directory.path().c_str()) != 0) {
-      _exit(126);
-    }
-    if (limitKb > 0) {
-      const rlim_t bytes = static_cast<rlim_t>(limitKb) * 1024;
-      const rlimit limit{bytes, bytes};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-    }
-    execve(program.c_str(), argv, envp.data());
-    _exit(126);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  RunResult result;
-  result.exited = WIFEXITED(status);
-  if (result.exited) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.output = readWhole(outPath);
-  result.errorOutput = readWhole(errPath);
-  return result;
+  RunSetup setup;
+  setup.directory = directory.path();
+  setup.fixedDate = false;
+  setup.addressSpaceLimitKb = limitKb;
+  return runProgram(setup, directory.besidePath(""));
 }
 
 // Whether the program got as far as running at all: below some limit the

@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,18 +66,24 @@ std::vector<std::string> programEnvironment(const RunSetup& setup) {
   std::vector<std::string> environment = {
       "PATH=/usr/local/bin:/usr/bin:/bin",
       "TZ=UTC",
-      "FAKETIME=@" + setup.dateTime,
-      "FAKETIME_DONT_FAKE_MONOTONIC=1",
-      "FAKETIME_NO_CACHE=1",
   };
-  std::string preload;
-  for (const std::string& library : setup.preload) {
-    preload += library + " ";
+  std::vector<std::string> preload = setup.preload;
+  if (setup.fixedDate) {
+    environment.push_back("FAKETIME=@" + setup.dateTime);
+    environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    environment.push_back("FAKETIME_NO_CACHE=1");
+    if (setup.dateTime.find('-') == std::string::npos) {
+      environment.push_back("FAKETIME_FMT=%s");
+    }
+    preload.push_back(faketimeLibrary());
   }
-  preload += faketimeLibrary();
-  environment.push_back("LD_PRELOAD=" + preload);
-  if (setup.dateTime.find('-') == std::string::npos) {
-    environment.push_back("FAKETIME_FMT=%s");
+  if (!preload.empty()) {
+    std::string libraries;
+    for (const std::string& library : preload) {
+      if (!libraries.empty()) libraries += " ";
+      libraries += library;
+    }
+    environment.push_back("LD_PRELOAD=" + libraries);
   }
   passSanitizerSettings(environment);
   // A setting of the test replaces the one of the same name.
@@ -95,8 +102,9 @@ namespace {
 // What the child of fork() does: only calls that are safe in a copy of a
 // process with threads, on data made beforehand.
 [[noreturn]] void becomeProgram(const char* directory, const char* outPath,
-                                const char* errPath, const char* program,
-                                char* const argv[], char* const envp[]) {
+                                const char* errPath, long addressSpaceLimitKb,
+                                const char* program, char* const argv[],
+                                char* const envp[]) {
   removeOwnFaketimeLeftovers();
   const int in = open("/dev/null", O_RDONLY);
   const int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -107,6 +115,11 @@ namespace {
   }
   for (int fd : {in, out, err}) {
     if (fd > 2) close(fd);
+  }
+  if (addressSpaceLimitKb > 0) {
+    const rlim_t bytes = static_cast<rlim_t>(addressSpaceLimitKb) * 1024;
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
   }
   execve(program, argv, envp);
   _exit(127);
@@ -130,7 +143,8 @@ pid_t startProgram(const RunSetup& setup, const std::string& outPath,
   if (child < 0) throw std::runtime_error("cannot start " + program);
   if (child == 0) {
     becomeProgram(setup.directory.c_str(), outPath.c_str(), errPath.c_str(),
-                  program.c_str(), argv.data(), envp.data());
+                  setup.addressSpaceLimitKb, program.c_str(), argv.data(),
+                  envp.data());
   }
   return child;
 }

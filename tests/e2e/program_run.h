@@ -21,6 +21,11 @@ struct RunSetup {
   std::string dateTime = "1990-06-01 12:00:00";
   // Libraries preloaded ahead of libfaketime (a fault injector, say).
   std::vector<std::string> preload;
+  // Whether libfaketime fixes the date; without it the run sees the real
+  // date (libfaketime needs memory of its own, say).
+  bool fixedDate = true;
+  // The limit of the run's address space in KiB; none when 0.
+  long addressSpaceLimitKb = 0;
   // Further NAME=value settings of the program's environment; each replaces
   // the harness's own setting of that name.
   std::vector<std::string> environment;
