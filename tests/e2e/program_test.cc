@@ -41,9 +41,7 @@ std::optional<TerminalScreen> ProgramTest::runOnScreen(RunSetup setup) {
   if (screen) {
     // The program's standard error goes to the terminal, so the screen
     // shows why a run ended otherwise.
-    std::string shown;
-    for (const std::string& row : screen->rows) shown += row + "\n";
-    EXPECT_EQ(exitStatus, 0) << "the screen:\n" << shown;
+    EXPECT_EQ(exitStatus, 0) << "the screen:\n" << screen->text();
   }
   return screen;
 }

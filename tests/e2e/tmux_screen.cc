@@ -109,6 +109,12 @@ const std::string& TerminalScreen::row(int row) const {
   return rows[static_cast<std::size_t>(row - 1)];
 }
 
+std::string TerminalScreen::text() const {
+  std::string shown;
+  for (const std::string& row : rows) shown += row + "|\n";
+  return shown;
+}
+
 TmuxRun::TmuxRun(const RunSetup& setup, const std::string& scratchPrefix,
                  int columns, int rows, Start start)
     : socket_(scratchPrefix + "-tmux"),

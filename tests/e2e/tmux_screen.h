@@ -23,6 +23,8 @@ struct TerminalScreen {
 
   // Row `row` (from 1); "" past the last one.
   const std::string& row(int row) const;
+  // Every row ended by "|" and a line end, for a failure message.
+  std::string text() const;
 };
 
 // The exit status that the prompt of a Start::fromShell shell ("0$ ")

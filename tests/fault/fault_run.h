@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "program_run.h"
 #include "program_test.h"
@@ -18,8 +20,10 @@ inline const std::string& faultLibrary() {
 // A ProgramTest whose runs take the faults of `faults`.
 class FaultTest : public ProgramTest {
  protected:
+  // A run in the scratch directory with the faults of `faults`.
   RunSetup faulty(const std::string& faults) const {
     RunSetup setup;
+    setup.directory = scratch_.path();
     setup.preload = {faultLibrary()};
     setup.environment = {"VORTELIN_FAULTS=" + faults,
                          "VORTELIN_FAULTS_LOG=" + strikeLog()};
@@ -30,6 +34,16 @@ class FaultTest : public ProgramTest {
   std::string strikes() const {
     std::ifstream in(strikeLog(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Waits up to 10 s for `text` in the strike log.
+  bool struck(const std::string& text) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (strikes().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
 };
 

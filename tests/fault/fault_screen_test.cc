@@ -26,23 +26,6 @@ class FaultScreenTest : public FaultTest {
     scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
   }
 
-  RunSetup onScreen(const std::string& faults) {
-    RunSetup setup = faulty(faults);
-    setup.directory = scratch_.path();
-    return setup;
-  }
-
-  // Waits up to 10 s for `text` in the strike log.
-  bool struck(const std::string& text) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (strikes().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
   void expectRestored(const TerminalScreen& screen, int cursorRow) {
     EXPECT_TRUE(screen.cursorShown);
     EXPECT_EQ(screen.cursorRow, cursorRow);
@@ -57,7 +40,7 @@ class FaultScreenTest : public FaultTest {
 };
 
 TEST_F(FaultScreenTest, RefusedRenameIsReportedAndTheTerminalRestored) {
-  TmuxRun run(onScreen("renameat2=EROFS"), scratch_.besidePath(""));
+  TmuxRun run(faulty("renameat2=EROFS"), scratch_.besidePath(""));
   ASSERT_TRUE(run.started());
   ASSERT_EQ(run.waitForEnd(), 0);
 
@@ -74,7 +57,7 @@ TEST_F(FaultScreenTest, RefusedRenameIsReportedAndTheTerminalRestored) {
 // A failure while the run ends gets the untrapped report, which on a
 // terminal waits for one key, not echoed, before the run ends.
 TEST_F(FaultScreenTest, FailureWhileTheRunEndsWaitsForAKey) {
-  TmuxRun run(onScreen("read@VORTELIN.DAT=EIO;close@VORTELIN.DAT=EIO"),
+  TmuxRun run(faulty("read@VORTELIN.DAT=EIO;close@VORTELIN.DAT=EIO"),
               scratch_.besidePath(""));
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(struck("close EIO"));
@@ -114,7 +97,7 @@ class SignalTest : public FaultScreenTest,
 
 TEST_P(SignalTest, TerminalIsRestoredAndTheSignalEndsTheRun) {
   const int signal = GetParam();
-  TmuxRun run(onScreen("openat@OU060190.PKT=STALL"), scratch_.besidePath(""));
+  TmuxRun run(faulty("openat@OU060190.PKT=STALL"), scratch_.besidePath(""));
   ASSERT_TRUE(run.started());
   const std::optional<pid_t> pid = run.programPid();
   ASSERT_TRUE(pid);

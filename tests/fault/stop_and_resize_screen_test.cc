@@ -27,12 +27,6 @@ bool promptShown(const TerminalScreen& screen) {
   return shellPromptStatus(screen).has_value();
 }
 
-std::string rowsOf(const TerminalScreen& screen) {
-  std::string text;
-  for (const std::string& row : screen.rows) text += row + "|\n";
-  return text;
-}
-
 class StopAndResizeTest : public FaultTest {
  protected:
   void SetUp() override {
@@ -41,25 +35,8 @@ class StopAndResizeTest : public FaultTest {
     if (tmuxProgram().empty()) GTEST_SKIP() << "tmux not found";
     writeConfig(kConfig);
     scratch_.create(kSpool);
-    reference_.writeFile("VORTELIN.DAT", configFile(kConfig));
+    reference_.addFile("VORTELIN.DAT", configFile(kConfig));
     reference_.create(kSpool);
-  }
-
-  RunSetup held(const std::string& faults) {
-    RunSetup setup = faulty(faults);
-    setup.directory = scratch_.path();
-    return setup;
-  }
-
-  // Waits up to 10 s for `text` in the strike log.
-  bool struck(const std::string& text) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (strikes().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
   }
 
   // The end of a run started from the shell: status 0, and the screen once
@@ -67,7 +44,7 @@ class StopAndResizeTest : public FaultTest {
   TerminalScreen endFromShell(TmuxRun& run) {
     EXPECT_EQ(run.waitForEnd(), 0);
     const TerminalScreen screen = run.waitForScreen(promptShown);
-    EXPECT_TRUE(promptShown(screen)) << rowsOf(screen);
+    EXPECT_TRUE(promptShown(screen)) << screen.text();
     return screen;
   }
 
@@ -87,7 +64,7 @@ class StopAndResizeTest : public FaultTest {
                         const TerminalScreen& expected) {
     std::vector<std::string> rows = expected.rows;
     if (screen.rows.size() > rows.size()) rows.resize(screen.rows.size());
-    EXPECT_EQ(screen.rows, rows) << rowsOf(screen);
+    EXPECT_EQ(screen.rows, rows) << screen.text();
     EXPECT_EQ(screen.cursorRow, expected.cursorRow);
     EXPECT_EQ(screen.cursorColumn, expected.cursorColumn);
   }
@@ -118,7 +95,7 @@ TEST_P(StopTest, StoppedRunLeavesTheTerminalToTheShellAndRedrawsOnContinue) {
   const StopCase& c = GetParam();
   const TerminalScreen expected = undisturbed(80, 25);
 
-  TmuxRun run(held(c.faults), scratch_.besidePath(""), 80, 25,
+  TmuxRun run(faulty(c.faults), scratch_.besidePath(""), 80, 25,
               TmuxRun::Start::fromShell);
   ASSERT_TRUE(run.started());
   run.runFromShell();
@@ -131,7 +108,7 @@ TEST_P(StopTest, StoppedRunLeavesTheTerminalToTheShellAndRedrawsOnContinue) {
                screen.row(screen.cursorRow - 1).find("Stopped") !=
                    std::string::npos;
       });
-  ASSERT_EQ(shellPromptStatus(stopped), 128 + SIGTSTP) << rowsOf(stopped);
+  ASSERT_EQ(shellPromptStatus(stopped), 128 + SIGTSTP) << stopped.text();
   EXPECT_EQ(stopped.scrollTop, 1);
   EXPECT_EQ(stopped.scrollBottom, 25);
 
@@ -141,7 +118,7 @@ TEST_P(StopTest, StoppedRunLeavesTheTerminalToTheShellAndRedrawsOnContinue) {
            screen.row(screen.cursorRow - 1) == "shell-42" &&
            promptShown(screen);
   });
-  EXPECT_EQ(working.row(working.cursorRow - 1), "shell-42") << rowsOf(working);
+  EXPECT_EQ(working.row(working.cursorRow - 1), "shell-42") << working.text();
 
   run.typeLine("fg");
   const TerminalScreen screen = endFromShell(run);
@@ -190,7 +167,7 @@ TEST_P(ResizeTest, ReportGoesOnAndEndsAboveThePrompt) {
   std::optional<TerminalScreen> expected;
   if (c.likeUndisturbed) expected = undisturbed(c.columns, c.rows);
 
-  TmuxRun run(held(faults), scratch_.besidePath(""), c.columns, c.rows,
+  TmuxRun run(faulty(faults), scratch_.besidePath(""), c.columns, c.rows,
               TmuxRun::Start::fromShell);
   ASSERT_TRUE(run.started());
   run.runFromShell();
@@ -211,7 +188,7 @@ TEST_P(ResizeTest, ReportGoesOnAndEndsAboveThePrompt) {
     ASSERT_EQ(screen.rows.size(), static_cast<std::size_t>(last.rows));
     const std::vector<std::string> tail(screen.rows.end() - c.lastRows.size(),
                                         screen.rows.end());
-    EXPECT_EQ(tail, c.lastRows) << rowsOf(screen);
+    EXPECT_EQ(tail, c.lastRows) << screen.text();
     EXPECT_EQ(screen.cursorRow, last.rows);
     EXPECT_EQ(screen.cursorColumn, 4);
   }

@@ -101,13 +101,6 @@ class ScratchDirectory {
   void addDirectory(std::string_view relative) const {
     std::filesystem::create_directories(*this / relative);
   }
-  // The same two under the names the tests of the built program know.
-  void writeFile(std::string_view relative, std::string_view contents) const {
-    addFile(relative, contents);
-  }
-  void makeDirectory(std::string_view relative) const {
-    addDirectory(relative);
-  }
   // Creates everything in `listing`: files, and directories for the keys
   // that end in "/".
   void create(const Listing& listing) const {
