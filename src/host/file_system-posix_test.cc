@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/scratch_directory.h"
+#include "host/testing/scratch.h"
 
 namespace vortelin {
 namespace {
 
-using testing::ScratchDirectory;
-using testing::WorkingDirectory;
+using harness::ScratchDirectory;
+using harness::WorkingDirectory;
 
 // Each test runs in a scratch directory that is also the working directory.
 class PosixFileSystemTest : public ::testing::Test {

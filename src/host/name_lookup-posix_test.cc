@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/scratch_directory.h"
+#include "host/testing/scratch.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {
 namespace {
 
-using testing::ScratchDirectory;
+using harness::ScratchDirectory;
 
 class ScanDirectoryTest : public ::testing::Test {
  protected:
@@ -76,7 +76,7 @@ TEST_F(ScanDirectoryTest, FewSpellingsInALargeDirectoryFindWhatAReadingFinds) {
 
 TEST_F(ScanDirectoryTest, AcceptsTheWorkingDirectory) {
   scratch.addFile("vortelin.dat");
-  testing::WorkingDirectory inside(scratch.path());
+  harness::WorkingDirectory inside(scratch.path());
   EntrySearch config("VORTELIN.DAT");
   EntrySearch* const searches[] = {&config};
   ASSERT_EQ(scanDirectory(AT_FDCWD, searches), HostError::none);

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/rename_stash-posix.h"
-#include "host/testing/scratch_directory.h"
+#include "host/testing/scratch.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {
 namespace {
 
-using testing::ScratchDirectory;
+using harness::ScratchDirectory;
 using Names = std::vector<std::string>;
 using Faults = std::map<std::string, int>;
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "host/file_system-posix.h"
-#include "host/testing/scratch_directory.h"
+#include "host/testing/scratch.h"
 
 namespace vortelin {
 namespace {
 
-using testing::ScratchDirectory;
+using harness::ScratchDirectory;
 using Names = std::vector<std::string>;
 
 class RenamePathTest : public ::testing::Test {
@@ -139,7 +139,7 @@ TEST_F(RenamePathTest, RefusalsOfMissingNamesAndOtherDrives) {
 TEST_F(RenamePathTest, RelativeNamesClimbFromTheWorkingDirectory) {
   scratch.addFile("a/b/outbound.pkt", "packet");
   scratch.addDirectory("c");
-  testing::WorkingDirectory inside(scratch / "a/b");
+  harness::WorkingDirectory inside(scratch / "a/b");
   // ".." climbs into the working directory's real parents.
   ASSERT_EQ(renamePath(parseDosPath("OUTBOUND.PKT"),
                        parseDosPath("..\\..\\C\\OU060190.PKT")),

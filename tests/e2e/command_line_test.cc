@@ -54,7 +54,7 @@ TEST_F(CommandLineTest, EveryOtherCommandLineIsIgnored) {
       {"--version="}, {"--version", "now"}, {"OTHER.DAT"},
   };
   for (const auto& arguments : commandLines) {
-    ScratchDir spool;
+    ScratchDirectory spool;
     spool.addFile("VORTELIN.DAT",
                   configFile({"SPOOL", "OUTBOUND", "PKT", "MSG"}));
     spool.addFile("SPOOL/OUTBOUND.PKT", "the new packet");

@@ -18,7 +18,6 @@
 
 #include "program_run.h"
 #include "program_test.h"
-#include "scratch_dir.h"
 
 namespace vortelin::e2e {
 namespace {
@@ -28,7 +27,7 @@ constexpr long pageKb = 4;
 // Runs the program in `directory` with its address space limited to
 // `limitKb` KiB (none when 0), on the real date: libfaketime needs memory
 // of its own and fails in its own way when it finds none.
-RunResult runLimited(const ScratchDir& directory, long limitKb) {
+RunResult runLimited(const ScratchDirectory& directory, long limitKb) {
   RunSetup setup;
   setup.directory = directory.path();
   setup.fixedDate = false;
@@ -147,7 +146,7 @@ class MemoryLimitTest : public testing::TestWithParam<MemoryCase> {
   }
 
   RunResult runFresh(long limitKb, Listing* left = nullptr) const {
-    ScratchDir directory;
+    ScratchDirectory directory;
     directory.create(GetParam().files);
     RunResult result = runLimited(directory, limitKb);
     if (left != nullptr) *left = directory.list();

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "expected_report.h"
+#include "host/testing/scratch.h"
 #include "program_run.h"
-#include "scratch_dir.h"
 #include "tmux_screen.h"
 
 namespace vortelin::e2e {
+
+using harness::Listing;
+using harness::ScratchDirectory;
 
 // The bytes of a configuration file: each line ended by CR LF.
 std::string configFile(const std::vector<std::string>& lines);
@@ -31,7 +34,7 @@ class ProgramTest : public testing::Test {
   // nothing, and the test failed, when the run did not end.
   std::optional<TerminalScreen> runOnScreen(RunSetup setup = {});
 
-  ScratchDir scratch_;
+  ScratchDirectory scratch_;
 };
 
 // A ProgramTest on a terminal; skipped when tmux is missing.

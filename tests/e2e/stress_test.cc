@@ -154,7 +154,7 @@ class SpoolNeighbour {
 
 // The contents of every file in the scratch directory but VORTELIN.DAT, with
 // the number of files that hold each.
-std::map<std::string, int> contentsLeft(const ScratchDir& scratch) {
+std::map<std::string, int> contentsLeft(const ScratchDirectory& scratch) {
   std::map<std::string, int> contents;
   for (const auto& [name, data] : scratch.list()) {
     if (name == "VORTELIN.DAT" || name.ends_with('/')) continue;

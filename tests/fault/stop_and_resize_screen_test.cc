@@ -73,7 +73,7 @@ class StopAndResizeTest : public FaultTest {
     EXPECT_EQ(scratch_.list("SPOOL"), (Listing{{"OU060190.PKT", "packet"}}));
   }
 
-  ScratchDir reference_;
+  ScratchDirectory reference_;
 };
 
 // Where the stop finds the run: in the middle of a write to the terminal,

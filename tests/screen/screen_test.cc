@@ -29,7 +29,7 @@ class ConsoleScreenTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     if (tmuxProgram().empty()) GTEST_SKIP() << "tmux not found";
   }
-  ScratchDir scratch_;
+  ScratchDirectory scratch_;
 };
 
 TEST_P(ConsoleScreenTest, TerminalShowsTheConsolesGrid) {
