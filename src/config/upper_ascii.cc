@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "host/dos_case.h"
 #include "services/error_code.h"
 
 namespace vortelin {
@@ -13,9 +14,7 @@ Text upperAscii(const Text& text) {
   } catch (const std::bad_alloc&) {
     raise(errc::outOfStringSpace);
   }
-  for (char& byte : upper) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 0x20);
-  }
+  for (char& byte : upper) byte = upperCaseOf(byte);
   return upper;
 }
 

@@ -1,5 +1,7 @@
 #include "host/dos_path.h"
 
+#include "host/dos_case.h"
+
 namespace vortelin {
 namespace {
 
@@ -11,10 +13,6 @@ constexpr std::string_view forbiddenCharacters = "\"+,:;<=>[]|";
 constexpr std::string_view wildcards = "*?";
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-char upperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool acceptable(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -40,7 +38,7 @@ bool fullPartOf(std::string_view part, std::string& full) {
     } else if (!hasPeriod) {
       ++baseLength;
     }
-    full += upperCase(c);
+    full += upperCaseOf(c);
   }
   return acceptablePart;
 }
@@ -62,7 +60,7 @@ DosPath parseDosPath(std::string_view whole) {
   std::string_view rest = name;
   path.drive = currentDrive;
   if (rest.size() >= 2 && rest[1] == ':') {
-    path.drive = upperCase(rest[0]);
+    path.drive = upperCaseOf(rest[0]);
     rest.remove_prefix(2);
   }
   path.rooted = !rest.empty() && isSeparator(rest.front());

@@ -2,22 +2,18 @@
 
 #include <cstring>
 
+#include "host/dos_case.h"
 #include "host/dos_path.h"
 
 namespace vortelin {
 namespace {
-
-constexpr unsigned char foldCase(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
 
 // Whether the NUL-ended `entry` equals `wanted` without regard to case.
 bool matchesIgnoringCase(const char* entry, std::string_view wanted) {
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     // An entry shorter than `wanted` ends in NUL, which no byte of a
     // reachable name equals, so the loop never reads beyond it.
-    if (foldCase(static_cast<unsigned char>(entry[i])) !=
-        foldCase(static_cast<unsigned char>(wanted[i]))) {
+    if (upperCaseOf(entry[i]) != upperCaseOf(wanted[i])) {
       return false;
     }
   }

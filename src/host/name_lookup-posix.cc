@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/dos_case.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {
@@ -22,15 +23,9 @@ constexpr std::size_t scanBufferSize = 32 * 1024;
 constexpr off_t largeDirectorySize = 64 * 1024;
 constexpr unsigned mostSpellings = 64;
 
-constexpr unsigned char foldCase(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool isLetter(char c) { return foldCase(c) >= 'A' && foldCase(c) <= 'Z'; }
-
 // The number of spellings of `name` that differ only in the case of a-z.
 unsigned long spellingsOf(std::string_view name) {
-  const auto letters = std::ranges::count_if(name, isLetter);
+  const auto letters = std::ranges::count_if(name, isCaseLetter);
   return letters >= 32 ? ~0UL : 1UL << letters;
 }
 
@@ -42,16 +37,9 @@ HostError probeSpellings(int directory,
   for (EntrySearch* search : searches) {
     for (std::string_view wanted : search->wanted()) {
       if (wanted.empty()) continue;
-      std::string spelling(wanted);
       for (unsigned long variant = 0; variant < spellingsOf(wanted);
            ++variant) {
-        unsigned long bits = variant;
-        for (char& c : spelling) {
-          if (!isLetter(c)) continue;
-          c = static_cast<char>((bits & 1) ? (foldCase(c) | 0x20)
-                                           : foldCase(c));
-          bits >>= 1;
-        }
+        const std::string spelling = caseSpelling(wanted, variant);
         struct stat status;
         if (::fstatat(directory, spelling.c_str(), &status,
                       AT_SYMLINK_NOFOLLOW) == 0) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <set>
 
+#include "host/dos_case.h"
 #include "host/host_error-posix.h"
 
 namespace vortelin {
@@ -20,15 +21,6 @@ constexpr int kOpenAttempts = 100;
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool isLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char caseTurned(char c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A'
-                                                : c - 'A' + 'a');
 }
 
 // Reads a number at the front of `text` and the '-' behind it.
@@ -68,20 +60,13 @@ bool linkUnsupported(int error) {
 }
 
 std::vector<std::string> putBackNames(std::string_view entry) {
-  std::string upper(entry);
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (!isLetter(upper[i])) continue;
-    if (upper[i] >= 'a') upper[i] = caseTurned(upper[i]);
-    if (letters.size() < kMostLetters) letters.push_back(i);
-  }
+  // Spellings that differ in the first kMostLetters letters only.
+  const auto letters = std::min<std::size_t>(
+      static_cast<std::size_t>(std::ranges::count_if(entry, isCaseLetter)),
+      kMostLetters);
   std::vector<std::string> names;
-  for (unsigned mask = 1; mask < (1u << letters.size()); ++mask) {
-    std::string name = upper;
-    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
-      if (mask & (1u << bit))
-        name[letters[bit]] = caseTurned(name[letters[bit]]);
-    }
+  for (unsigned long mask = 1; mask < (1ul << letters); ++mask) {
+    std::string name = caseSpelling(entry, mask);
     const bool someLower =
         std::ranges::any_of(name, [](char c) { return c >= 'a' && c <= 'z'; });
     const bool someUpper =
