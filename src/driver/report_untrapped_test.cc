@@ -43,7 +43,8 @@ class ReportUntrappedTest : public ::testing::Test {
 
   FakeEnv host;
   WatchedKeyboard keyboard{host.output.bytes};
-  Env env{host.files, host.clock, host.output, keyboard, host.signals};
+  Env env{host.files, host.clock,   host.output,
+          keyboard,   host.signals, host.errors};
 };
 
 TEST_F(ReportUntrappedTest, WritesTheTextAndTheLocationAndClosesFiles) {
@@ -80,7 +81,8 @@ TEST_F(ReportUntrappedTest, AwaitsAKeyOnlyWhenInputAndOutputAreTerminals) {
     WatchedKeyboard watched{other.output.bytes};
     watched.terminal = c.input;
     other.output.terminal = c.output;
-    Env both{other.files, other.clock, other.output, watched, other.signals};
+    Env both{other.files, other.clock,   other.output,
+             watched,     other.signals, other.errors};
     Console console(other.output);
     reportUntrapped(both, console, RunError{53, SourceLocation::current()});
     const std::string prompt = "\r\nHit any key to return to system";

@@ -89,7 +89,7 @@ ShortRun runShort(long failAt, bool forGood, bool terminal) {
   FilesClosedWithoutMemory files;
   OutputWithoutMemory output;
   output.terminal = terminal;
-  Env env{files, host.clock, output, host.keyboard, host.signals};
+  Env env{files, host.clock, output, host.keyboard, host.signals, host.errors};
   files.addFile("VORTELIN.DAT", config);
   files.addFile("C:\\SPOOL\\OUTBOUND.PKT", "packet");
   files.addFile("C:\\SPOOL\\OU060190.PKT");

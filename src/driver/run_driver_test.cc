@@ -84,7 +84,8 @@ class RunDriverTest : public ::testing::Test {
 
   FakeEnv host;
   WatchedOutput output{host.signals};
-  Env env{host.files, host.clock, output, host.keyboard, host.signals};
+  Env env{host.files,    host.clock,   output,
+          host.keyboard, host.signals, host.errors};
 };
 
 TEST_F(RunDriverTest, RenamesTheWorkedExample) {

@@ -3,6 +3,7 @@
 #include "host/file_system-posix.h"
 #include "host/keyboard-posix.h"
 #include "host/signals-posix.h"
+#include "host/standard_error-posix.h"
 #include "host/standard_output-posix.h"
 
 namespace vortelin {
@@ -13,7 +14,8 @@ Env& posixEnv() {
   static PosixStandardOutput output;
   static PosixKeyboard keyboard;
   static PosixSignals signals;
-  static Env env{files, clock, output, keyboard, signals};
+  static PosixStandardError errors;
+  static Env env{files, clock, output, keyboard, signals, errors};
   return env;
 }
 

@@ -4,6 +4,7 @@
 #include "host/file_system.h"
 #include "host/keyboard.h"
 #include "host/signals.h"
+#include "host/standard_error.h"
 #include "host/standard_output.h"
 
 namespace vortelin {
@@ -16,6 +17,7 @@ struct Env {
   StandardOutput& output;
   Keyboard& keyboard;
   Signals& signals;
+  StandardError& errors;
 };
 
 // The host's own parts, made once for the process.

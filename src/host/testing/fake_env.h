@@ -3,6 +3,7 @@
 #include "host/env.h"
 #include "host/testing/fake_clock.h"
 #include "host/testing/fake_file_system.h"
+#include "host/testing/fake_standard_error.h"
 #include "host/testing/fake_standard_output.h"
 
 namespace vortelin::testing {
@@ -37,7 +38,8 @@ struct FakeEnv {
   FakeStandardOutput output;
   FakeKeyboard keyboard;
   FakeSignals signals;
-  Env env{files, clock, output, keyboard, signals};
+  FakeStandardError errors;
+  Env env{files, clock, output, keyboard, signals, errors};
 };
 
 }  // namespace vortelin::testing

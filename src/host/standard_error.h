@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace vortelin {
+
+// How much a note on standard error matters, for a reader that keeps lines
+// apart by priority (the systemd journal).
+enum class NotePriority { warning, error };
+
+// The process's standard error: one line per note, for the person or the
+// monitor behind the run. The report on standard output never depends on
+// what is written here.
+class StandardError {
+ public:
+  virtual ~StandardError() = default;
+  // Writes "vortelin: " and `text` as one line. A refused write is lost.
+  virtual void note(NotePriority priority, std::string_view text) = 0;
+};
+
+}  // namespace vortelin
