@@ -6,6 +6,7 @@
 #include "config/load_config.h"
 #include "driver/end_run.h"
 #include "driver/error_trap.h"
+#include "driver/finish_waiting.h"
 #include "driver/report_untrapped.h"
 #include "driver/save_packet.h"
 #include "driver/show_banner.h"
@@ -20,6 +21,7 @@ void savePackets(Env& env, Console& console) {
   console.clearScreen();
   showBanner(console);
   const PacketConfig config = loadConfig(env.files);
+  finishWaitingPackets(env, config);
   if (savePacket(env, console, config, config.firstExt) ==
       PacketOutcome::limitExceeded) {
     return;

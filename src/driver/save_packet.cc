@@ -7,12 +7,6 @@
 namespace vortelin {
 namespace {
 
-Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
-  // The period stands also before an empty extension.
-  return joinText(joinText(joinText(config.packetDir, config.baseName), "."),
-                  packetExt);
-}
-
 void reportLimitExceeded(Console& console) {
   console.printLine("");
   console.setLinePriority(LinePriority::error);
@@ -24,6 +18,12 @@ void reportLimitExceeded(Console& console) {
 }
 
 }  // namespace
+
+Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
+  // The period stands also before an empty extension.
+  return joinText(joinText(joinText(config.packetDir, config.baseName), "."),
+                  packetExt);
+}
 
 PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
                          const Text& packetExt) {

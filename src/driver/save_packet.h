@@ -18,6 +18,10 @@ enum class PacketOutcome {
   limitExceeded,  // all dated names taken, the limit reported: the run ends
 };
 
+// The name of the packet of `packetExt`: packetDir + baseName + "." +
+// packetExt.
+Text packetNameOf(const PacketConfig& config, const Text& packetExt);
+
 // Treats the packet packetDir + baseName + "." + `packetExt`: reports its
 // name, then, behind "Changing To: ", either "Not Found - Unchanged!" or
 // the dated names tried (renameToDatedName). Failures are raised.

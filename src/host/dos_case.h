@@ -15,6 +15,15 @@ constexpr char upperCaseOf(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Whether `a` and `b` are the same name without regard to case.
+constexpr bool sameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upperCaseOf(a[i]) != upperCaseOf(b[i])) return false;
+  }
+  return true;
+}
+
 // `name` with every letter in upper case, but for those whose bit is set in
 // `lowered` (bit 0 for the first letter, bit 1 for the second, ...), which
 // are in lower case: as `lowered` counts up, every spelling of `name` that

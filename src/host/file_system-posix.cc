@@ -12,6 +12,7 @@
 #include "host/name_lookup-posix.h"
 #include "host/rename_path-posix.h"
 #include "host/resolve_dos_path-posix.h"
+#include "host/waiting_packets-posix.h"
 
 namespace vortelin {
 namespace {
@@ -118,6 +119,17 @@ HostError PosixFileSystem::heldOpen(const DosPath& name) {
 
 HostError PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   return renamePath(from, to, renameCalls_);
+}
+
+HostError PosixFileSystem::listWaiting(const DosPath& packet,
+                                       QueueListing& listing) {
+  return listWaitingPackets(packet, listing, renameCalls_);
+}
+
+HostError PosixFileSystem::finishWaiting(const DosPath& packet,
+                                         const WaitingPacket& waiting,
+                                         const DosPath& to) {
+  return finishWaitingPacket(packet, waiting, to, renameCalls_);
 }
 
 }  // namespace vortelin

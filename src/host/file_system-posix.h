@@ -32,6 +32,9 @@ class PosixFileSystem : public FileSystem {
   HostError probe(const DosPath& name, FileKind kind) override;
   HostError heldOpen(const DosPath& name) override;
   HostError rename(const DosPath& from, const DosPath& to) override;
+  HostError listWaiting(const DosPath& packet, QueueListing& listing) override;
+  HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
+                          const DosPath& to) override;
 
  private:
   struct OpenFile {

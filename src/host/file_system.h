@@ -7,6 +7,7 @@
 
 #include "host/dos_path.h"
 #include "host/host_error.h"
+#include "host/waiting_packet.h"
 
 namespace vortelin {
 
@@ -59,6 +60,22 @@ class FileSystem {
   // existing name: alreadyExists when `to`, or an entry that matches it
   // without regard to case, exists.
   virtual HostError rename(const DosPath& from, const DosPath& to) = 0;
+
+  // What waits in the queue of the directory of `packet` (found as a
+  // rename finds it): packets that a run took and could not name, and
+  // entries no run made. Only looks: nothing is locked or changed. An empty
+  // listing when there is no queue or no such directory; an error only
+  // when the device failed.
+  virtual HostError listWaiting(const DosPath& packet,
+                                QueueListing& listing) = 0;
+  // Gives `waiting`, listed for `packet`, the name `to` in the same
+  // directory, never replacing one (alreadyExists when `to` or a case
+  // variant of it stands). When it already stands under the name it was
+  // being given, only its queue name goes. notFound when it no longer
+  // waits (another run finished it).
+  virtual HostError finishWaiting(const DosPath& packet,
+                                  const WaitingPacket& waiting,
+                                  const DosPath& to) = 0;
 };
 
 }  // namespace vortelin

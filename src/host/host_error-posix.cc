@@ -35,6 +35,9 @@ HostError hostErrorOf(int error, FailedName name) {
     case EMFILE:
     case ENFILE:
       return HostError::tooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return HostError::noSpace;
     case EROFS:
       return HostError::writeProtected;
 #ifdef ENOMEDIUM

@@ -20,6 +20,9 @@ enum class HostError {
   aboveRoot,           // a ".." of the name climbs above the root
   heldOpen,            // the name is that of a file the program holds open
   noMemory,            // the host ran out of memory
+  noSpace,             // the file system is full (or the user's quota)
+  stashUnusable,       // the queue of a rename cannot be used or was refused
+  hostIncomplete,      // the host lacks what the call needs (/proc/self/fd)
   tooManyOpenFiles,    // no handle left
   other,               // any other refusal
   // Device-level failures:

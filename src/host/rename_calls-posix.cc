@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace vortelin {
 
@@ -50,28 +52,29 @@ int RenameCalls::openDirectory(int directory, const char* name) {
                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int RenameCalls::openLockFile(int directory, const char* name) {
-  return ::openat(directory, name,
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-}
-
-int RenameCalls::lock(int fd) {
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  int command = F_OFD_SETLKW;
+int RenameCalls::tryLock(int fd) {
   for (;;) {
-    if (::fcntl(fd, command, &whole) == 0) return 0;
-    if (errno == EINTR) continue;
-    // A kernel without locks of open descriptions has the per-process kind,
-    // which serves as well in this single-threaded program.
-    if (errno == EINVAL && command == F_OFD_SETLKW) {
-      command = F_SETLKW;
-      continue;
-    }
-    return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EINTR) return -1;
   }
 }
+
+void RenameCalls::pause() {
+  // nanosleep() rather than a timer: no signal beside the program's own
+  // handlers.
+  timespec rest{0, std::chrono::nanoseconds(kLockPause).count()};
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+int RenameCalls::sync(int fd) {
+  for (;;) {
+    if (::fsync(fd) == 0) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+uid_t RenameCalls::effectiveUser() { return ::geteuid(); }
 
 int RenameCalls::entries(int directory, std::vector<std::string>& names) {
   names.clear();

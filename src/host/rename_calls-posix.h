@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace vortelin {
 // it is named after (-1 and errno on failure). The host's own are the
 // defaults; tests replace single ones to steer a rename down each way, or
 // to act as another program between two steps.
+// How long a run waits between two tries of a lock that another run holds,
+// and how long in all before it gives up.
+inline constexpr std::chrono::milliseconds kLockPause{50};
+inline constexpr std::chrono::milliseconds kLockPatience{10000};
+
 class RenameCalls {
  public:
   virtual ~RenameCalls() = default;
@@ -35,12 +41,17 @@ class RenameCalls {
   virtual int removeDirectory(int directory, const char* name);
   // openat() of a directory (not through a symbolic link), for reading.
   virtual int openDirectory(int directory, const char* name);
-  // openat() of a file for reading and writing, created when missing (not
-  // through a symbolic link).
-  virtual int openLockFile(int directory, const char* name);
-  // Waits until this descriptor holds the write lock of the whole file
-  // (released when the descriptor is closed or the process ends).
-  virtual int lock(int fd);
+  // flock() of `fd` for writing, without waiting: -1 and EWOULDBLOCK while
+  // another open description holds it. Released when the description is
+  // closed or the process ends.
+  virtual int tryLock(int fd);
+  // Waits a moment (kLockPause) before the next try of a lock held by
+  // another run.
+  virtual void pause();
+  // fsync() of an open descriptor, a directory's included.
+  virtual int sync(int fd);
+  // The effective user of the process.
+  virtual uid_t effectiveUser();
   // The names of the entries of the directory open as `directory`, "."
   // and ".." left out.
   virtual int entries(int directory, std::vector<std::string>& names);

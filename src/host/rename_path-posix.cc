@@ -54,6 +54,22 @@ bool sameDirectory(int a, int b) {
 
 }  // namespace
 
+HostError checkNewNameFree(int directory, std::string_view name) {
+  bool spelled = false;
+  if (HostError error = spelledEntryExists(directory, name, spelled);
+      error != HostError::none) {
+    return error;
+  }
+  if (spelled) return HostError::alreadyExists;
+  EntrySearch search(name);
+  EntrySearch* const searches[] = {&search};
+  if (HostError error = scanDirectory(directory, searches);
+      error != HostError::none) {
+    return error;
+  }
+  return search.found() ? HostError::alreadyExists : HostError::none;
+}
+
 HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls) {
   if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {

@@ -18,4 +18,8 @@ namespace vortelin {
 HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls = hostRenameCalls());
 
+// none when no entry of `directory` is `name` or matches it without regard
+// to case; alreadyExists when one does.
+HostError checkNewNameFree(int directory, std::string_view name);
+
 }  // namespace vortelin

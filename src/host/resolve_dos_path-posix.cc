@@ -169,34 +169,38 @@ HostError locate(const DosPath& path, int flags, Located& found) {
 
 HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
   if (!isHostDrive(path.drive)) return HostError::pathNotFound;
-  // A regular file is first only looked at (O_PATH opens nothing of a FIFO
-  // or a device), and opened for reading only once it is known to be one.
+  // Whatever the name stands for is first only looked at (O_PATH opens
+  // nothing of a FIFO or a device), and a regular file is then opened
+  // through that very descriptor, never again by name: a link swapped in
+  // meanwhile cannot make the run open another file.
   Located found;
-  if (HostError error = locate(
-          path, kind == FileKind::regular ? O_PATH | O_CLOEXEC : fileFlags,
-          found);
+  if (HostError error = locate(path, O_PATH | O_CLOEXEC, found);
       error != HostError::none) {
     return error;
   }
   struct stat status;
   if (::fstat(found.opened.get(), &status) != 0) return hostErrorOf(errno);
   if (S_ISDIR(status.st_mode)) return HostError::isDirectory;
-  if (kind == FileKind::openable) {
-    file = std::move(found.opened);
+  const std::string looked =
+      "/proc/self/fd/" + std::to_string(found.opened.get());
+  if (S_ISREG(status.st_mode)) {
+    UniqueFd reading(::open(looked.c_str(), fileFlags));
+    if (!reading.valid()) {
+      // Without /proc the file could only be opened by name again.
+      return errno == ENOENT ? HostError::hostIncomplete : hostErrorOf(errno);
+    }
+    file = std::move(reading);
     return HostError::none;
   }
-  if (!S_ISREG(status.st_mode)) return HostError::notRegularFile;
-  UniqueFd reading(
-      ::openat(atDescriptor(found.directory), found.name.c_str(), fileFlags));
-  if (!reading.valid()) return hostErrorOf(errno);
-  // The name may have been given to another entry in between: only the file
-  // just looked at counts.
-  struct stat opened;
-  if (::fstat(reading.get(), &opened) != 0) return hostErrorOf(errno);
-  if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+  if (kind == FileKind::regular || S_ISSOCK(status.st_mode)) {
     return HostError::notRegularFile;
   }
-  file = std::move(reading);
+  // A FIFO or a device is present when the run may read it; opening it
+  // could block, or act on the device.
+  if (::faccessat(AT_FDCWD, looked.c_str(), R_OK, AT_EACCESS) != 0) {
+    return errno == ENOENT ? HostError::hostIncomplete : hostErrorOf(errno);
+  }
+  file = std::move(found.opened);
   return HostError::none;
 }
 

@@ -59,7 +59,10 @@ ErrorCode renameNumberFor(HostError error) {
       return errc::badFileName;
     case HostError::heldOpen:
       return errc::fileAlreadyOpen;
+    case HostError::stashUnusable:
+      return errc::pathFileAccessError;
     default:
+      // A full disk among them.
       return errc::illegalFunctionCall;
   }
 }
@@ -81,6 +84,9 @@ ErrorCode errorNumberFor(HostOperation operation, HostError error) {
     case HostOperation::readConfig:
       return errc::pathFileAccessError;
     case HostOperation::exists:
+      // A host that cannot test without opening what it should not.
+      if (error == HostError::hostIncomplete) return errc::illegalFunctionCall;
+      return 0;
     case HostOperation::output:
       // Every refusal means "absent", or a write that is simply lost.
       return 0;

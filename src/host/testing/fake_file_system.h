@@ -25,7 +25,16 @@ class FakeFileSystem : public FileSystem {
  public:
   // currentDirectory: the working directory cannot be used, for the next
   // rename of a relative name.
-  enum class Op { open, read, close, probe, currentDirectory, rename };
+  enum class Op {
+    open,
+    read,
+    close,
+    probe,
+    currentDirectory,
+    rename,
+    listWaiting,
+    finishWaiting
+  };
 
   // The working directory, as a host path.
   std::string currentDir = "/WORK";
@@ -183,6 +192,58 @@ class FakeFileSystem : public FileSystem {
     return HostError::none;
   }
 
+  // The queue of a directory is its subdirectory ".vortelin"; its files are
+  // the packets waiting there (addFile("SPOOL\\.vortelin\\q1-X.PKT")).
+  HostError listWaiting(const DosPath& packet, QueueListing& listing) override {
+    listing = QueueListing{};
+    if (HostError fault = takeFault(Op::listWaiting);
+        fault != HostError::none) {
+      return fault;
+    }
+    std::string directory;
+    if (packet.parts.empty() || !isHostDrive(packet.drive) ||
+        findDirectory(packet, Lookup::rename, directory) != HostError::none) {
+      return HostError::none;
+    }
+    const std::string queue = join(directory, ".vortelin");
+    for (const auto& [path, contents] : files) {
+      if (parentOf(path) != queue) continue;
+      const std::string name = path.substr(queue.size() + 1);
+      WaitingPacket waiting;
+      if (parseQueueEntry(name, waiting)) {
+        listing.waiting.push_back(waiting);
+      } else {
+        listing.strangers.push_back(name);
+      }
+    }
+    return HostError::none;
+  }
+
+  HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
+                          const DosPath& to) override {
+    finishes.push_back({waiting.entry, to.name});
+    if (HostError fault = takeFault(Op::finishWaiting);
+        fault != HostError::none) {
+      return fault;
+    }
+    std::string directory;
+    if (HostError error = findDirectory(packet, Lookup::rename, directory);
+        error != HostError::none) {
+      return error;
+    }
+    const auto found =
+        files.find(join(join(directory, ".vortelin"), waiting.entry));
+    if (found == files.end()) return HostError::notFound;
+    const std::string newEntry(entryNameOf(to.parts.back().full));
+    EntrySearch taken(newEntry);
+    EntrySearch* const searches[] = {&taken};
+    Directory(*this, directory, false).scan(searches);
+    if (taken.found()) return HostError::alreadyExists;
+    files[join(directory, newEntry)] = std::move(found->second);
+    files.erase(found);
+    return HostError::none;
+  }
+
   // The entries: files (with their contents) and directories, by host path.
   std::map<std::string, std::string> files;
   std::set<std::string> directories{"/"};
@@ -191,6 +252,8 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> probes;
   std::vector<FileKind> probeKinds;
   std::vector<std::pair<std::string, std::string>> renames;
+  // The queue entries given to finishWaiting(), with the DOS names given.
+  std::vector<std::pair<std::string, std::string>> finishes;
   int opens = 0;
   int closeAllCalls = 0;
 

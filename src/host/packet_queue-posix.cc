@@ -1,0 +1,313 @@
+#include "host/packet_queue-posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <set>
+
+#include "host/dos_case.h"
+#include "host/host_error-posix.h"
+
+namespace vortelin {
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Reads a number at the front of `text` and the '-' behind it.
+bool takeNumber(std::string_view& text, unsigned long long& number) {
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end == text.data() ||
+      end == text.data() + text.size() || *end != '-') {
+    return false;
+  }
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
+  return true;
+}
+
+unsigned long long serialOf(std::string_view name) {
+  unsigned long long serial = 0;
+  if (name.empty()) return 0;
+  name.remove_prefix(1);
+  return takeNumber(name, serial) ? serial : 0;
+}
+
+// Whether every user who may write the queue may write the packet
+// directory too: then nothing in the queue can have come from anyone who
+// could not have put it in the packet directory itself.
+bool writersWithin(const struct stat& queue, const struct stat& directory) {
+  const bool othersWriteDirectory = (directory.st_mode & S_IWOTH) != 0;
+  if ((queue.st_mode & S_IWOTH) != 0 && !othersWriteDirectory) return false;
+  if ((queue.st_mode & S_IWGRP) != 0 && !othersWriteDirectory &&
+      !((directory.st_mode & S_IWGRP) != 0 &&
+        queue.st_gid == directory.st_gid)) {
+    return false;
+  }
+  return true;
+}
+
+bool isMixedCase(std::string_view name) {
+  bool lower = false, upper = false;
+  for (const char c : name) {
+    lower |= c >= 'a' && c <= 'z';
+    upper |= c >= 'A' && c <= 'Z';
+  }
+  return lower && upper;
+}
+
+}  // namespace
+
+bool linkUnsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+PacketQueue::PacketQueue(int directory, RenameCalls& calls)
+    : directory_(directory), calls_(calls) {}
+
+PacketQueue::~PacketQueue() {
+  if (queue_.valid()) {
+    // Emptied while the lock is held, so that no run can be adding to it.
+    // Without memory for the listing it stays, as after a kill; the next
+    // run removes it.
+    bool empty = false;
+    try {
+      std::vector<std::string> names;
+      empty = calls_.entries(queue_.get(), names) == 0 && names.empty();
+    } catch (...) {
+    }
+    calls_.close(queue_.release());
+    if (empty && lock_.valid()) {
+      calls_.removeDirectory(directory_, directoryName);
+    }
+  }
+  if (lock_.valid()) calls_.close(lock_.release());  // releases the lock
+}
+
+HostError PacketQueue::lockDirectory() {
+  // An open description of its own: flock() belongs to it.
+  lock_.reset(calls_.openDirectory(directory_, "."));
+  if (!lock_.valid()) return hostErrorOf(errno, FailedName::directory);
+  const long tries = kLockPatience / kLockPause;
+  for (long tried = 0;; ++tried) {
+    if (calls_.tryLock(lock_.get()) == 0) return HostError::none;
+    if (errno != EWOULDBLOCK || tried == tries) {
+      const int error = errno;
+      calls_.close(lock_.release());
+      return hostErrorOf(error);
+    }
+    calls_.pause();
+  }
+}
+
+HostError PacketQueue::open(bool make, std::string* refusal) {
+  if (HostError error = lockDirectory(); error != HostError::none) {
+    return error;
+  }
+  return openQueue(make, refusal);
+}
+
+HostError PacketQueue::openToList(std::string* refusal) {
+  return openQueue(false, refusal);
+}
+
+HostError PacketQueue::openQueue(bool make, std::string* refusal) {
+  const auto refuse = [&](const char* why) {
+    if (refusal) *refusal = why;
+    return HostError::stashUnusable;
+  };
+  if (make && calls_.makeDirectory(directory_, directoryName) != 0 &&
+      errno != EEXIST) {
+    return hostErrorOf(errno);
+  }
+  queue_.reset(calls_.openDirectory(directory_, directoryName));
+  if (!queue_.valid()) {
+    const int error = errno;
+    if (error == ENOENT) {
+      return make ? refuse("removed by another program while in use")
+                  : HostError::notFound;
+    }
+    if (error == ENOTDIR || error == ELOOP) {
+      return refuse("is not a directory (a file or a symbolic link)");
+    }
+    if (error == EACCES) return refuse("cannot be entered by this user");
+    return hostErrorOf(error);
+  }
+  struct stat queue, directory;
+  if (calls_.statusOf(queue_.get(), queue) != 0 ||
+      calls_.status(directory_, ".", directory) != 0) {
+    return hostErrorOf(errno);
+  }
+  if (queue.st_uid != calls_.effectiveUser() &&
+      queue.st_uid != directory.st_uid) {
+    queue_.reset();
+    return refuse("belongs to another user");
+  }
+  if (!writersWithin(queue, directory)) {
+    queue_.reset();
+    return refuse("may be written by users who cannot write the spool");
+  }
+  return HostError::none;
+}
+
+HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
+                            std::vector<std::string>& strangers) {
+  std::vector<std::string> names;
+  if (calls_.entries(queue_.get(), names) != 0) return hostErrorOf(errno);
+  for (const std::string& name : names) {
+    WaitingPacket packet;
+    struct stat status;
+    // A packet is a regular file or a symbolic link (to one, when it was
+    // taken); what the queue holds of any other kind no run put there.
+    if (!parseQueueEntry(name, packet) ||
+        calls_.status(queue_.get(), name.c_str(), status) != 0 ||
+        !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+      strangers.push_back(name);
+      continue;
+    }
+    packet.named = !packet.meantFor.empty() &&
+                   standsUnder(name, directory_, packet.meantFor.c_str());
+    waiting.push_back(std::move(packet));
+  }
+  return HostError::none;
+}
+
+// Whether the queue's `entry` is linked to `name` of `directory`: the same
+// file under both, with two names at least. Without links no file is ever
+// under both, whatever the file system says of its inodes.
+bool PacketQueue::standsUnder(const std::string& entry, int directory,
+                              const char* name) {
+  struct stat queued, there;
+  return calls_.status(queue_.get(), entry.c_str(), queued) == 0 &&
+         queued.st_nlink >= 2 && calls_.status(directory, name, there) == 0 &&
+         sameFile(queued, there);
+}
+
+// "q<k>-<from>+<to>" with a <k> that no entry of the queue has. Only the
+// holder of the lock adds entries, so the name stays free.
+std::string PacketQueue::freeName(std::string_view from, std::string_view to) {
+  std::set<unsigned long long> serials;
+  std::vector<std::string> names;
+  if (calls_.entries(queue_.get(), names) == 0) {
+    for (const std::string& name : names) serials.insert(serialOf(name));
+  }
+  unsigned long long serial = 1;
+  while (serials.contains(serial)) ++serial;
+  std::string name(1, 'q');
+  name.append(std::to_string(serial)).append(1, '-').append(from);
+  if (!to.empty()) name.append(1, '+').append(to);
+  return name;
+}
+
+HostError PacketQueue::syncDirectory(int directory) {
+  return syncDirectoryOf(directory, calls_);
+}
+
+HostError PacketQueue::take(const char* from, const char* to,
+                            std::string& entry) {
+  entry = freeName(from, to);
+  if (calls_.rename(directory_, from, queue_.get(), entry.c_str()) != 0) {
+    const int error = errno;
+    struct stat status;
+    if (error == ENOENT && calls_.status(directory_, from, status) == 0) {
+      return HostError::stashUnusable;  // the queue went, not the packet
+    }
+    return hostErrorOf(error);
+  }
+  // The packet now stands in the queue only: that must survive a power
+  // cut before anything else happens to it.
+  return syncDirectory(queue_.get());
+}
+
+HostError PacketQueue::name(const std::string& entry, int toDirectory,
+                            const char* to) {
+  if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
+    // Synced before the queue name goes: a power cut must not leave the
+    // packet under neither.
+    if (HostError error = syncDirectory(toDirectory);
+        error != HostError::none) {
+      return error;
+    }
+    // Should this fail, the next run finds the entry standing under `to`
+    // (standsUnder) and lets only its queue name go.
+    calls_.unlink(queue_.get(), entry.c_str());
+    return HostError::none;
+  }
+  const int refusal = errno;
+  if (!linkUnsupported(refusal)) return hostErrorOf(refusal);
+  // Without links: `to` was free when this run took the lock, and only a
+  // run holding it gives names here (a mailer writes the fixed name, a
+  // tosser takes dated names away). A program of another kind creating
+  // this very name at this instant is the one risk left.
+  if (calls_.rename(queue_.get(), entry.c_str(), toDirectory, to) != 0) {
+    return hostErrorOf(errno);
+  }
+  return syncDirectory(toDirectory);
+}
+
+HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
+  struct stat status;
+  if (calls_.status(queue_.get(), waiting.entry.c_str(), status) != 0) {
+    return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
+  }
+  if (!waiting.meantFor.empty() &&
+      standsUnder(waiting.entry, directory_, waiting.meantFor.c_str())) {
+    calls_.unlink(queue_.get(), waiting.entry.c_str());
+    return HostError::none;
+  }
+  if (calls_.status(directory_, to, status) == 0) {
+    return HostError::alreadyExists;
+  }
+  if (errno != ENOENT) return hostErrorOf(errno);
+  if (calls_.renameNoReplace(queue_.get(), waiting.entry.c_str(), directory_,
+                             to) == 0) {
+    return syncDirectory(directory_);
+  }
+  if (errno != EINVAL && errno != ENOSYS) return hostErrorOf(errno);
+  // The name it is now meant for goes into its queue name first, so that
+  // a kill after the link is told apart from one before it.
+  const std::string renamed = freeName(waiting.takenFrom, to);
+  if (calls_.rename(queue_.get(), waiting.entry.c_str(), queue_.get(),
+                    renamed.c_str()) != 0) {
+    return hostErrorOf(errno);
+  }
+  return name(renamed, directory_, to);
+}
+
+void PacketQueue::adoptGivenBack(const char* from) {
+  std::vector<std::string> names;
+  if (calls_.entries(directory_, names) != 0) return;
+  // Where case is ignored, a mixed-case spelling is `from` itself; only a
+  // file system that lists both holds a packet given back beside it.
+  bool fromListed = false;
+  for (const std::string& name : names) fromListed |= name == from;
+  if (!fromListed) return;
+  for (const std::string& name : names) {
+    if (name == from || !sameWithoutCase(name, from) || !isMixedCase(name)) {
+      continue;
+    }
+    const std::string entry = freeName(from, {});
+    if (calls_.rename(directory_, name.c_str(), queue_.get(), entry.c_str()) ==
+        0) {
+      syncDirectory(queue_.get());
+    }
+  }
+}
+
+HostError syncDirectoryOf(int directory, RenameCalls& calls) {
+  // A descriptor of its own: the one given may be AT_FDCWD or O_PATH.
+  const int fd = calls.openDirectory(directory, ".");
+  if (fd < 0) return hostErrorOf(errno, FailedName::directory);
+  const int result = calls.sync(fd);
+  const int error = errno;
+  calls.close(fd);
+  if (result == 0 || error == EINVAL || error == ENOSYS || error == EROFS) {
+    return HostError::none;
+  }
+  return hostErrorOf(error);
+}
+
+}  // namespace vortelin

@@ -1,0 +1,74 @@
+#include "host/waiting_packets-posix.h"
+
+#include <string>
+
+#include "host/packet_queue-posix.h"
+#include "host/rename_path-posix.h"
+#include "host/resolve_dos_path-posix.h"
+#include "host/unique_fd-posix.h"
+
+namespace vortelin {
+namespace {
+
+// The directory that holds the last part of `path`, as a rename finds it.
+HostError openDirectoryOfPart(const DosPath& path, UniqueFd& directory) {
+  if (!isHostDrive(path.drive)) return HostError::noSuchDrive;
+  if (path.parts.empty() || path.endsAtDirectory) return HostError::notFound;
+  if (!path.rooted && !workingDirectoryUsable()) {
+    return HostError::noCurrentDirectory;
+  }
+  return openDirectoryOf(path, Lookup::rename, directory);
+}
+
+}  // namespace
+
+HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
+                             RenameCalls& calls) {
+  listing = QueueListing{};
+  UniqueFd directory;
+  if (HostError error = openDirectoryOfPart(packet, directory);
+      error != HostError::none) {
+    // No such directory holds no queue; only a failing device is news.
+    return isDeviceFailure(error) ? error : HostError::none;
+  }
+  PacketQueue queue(atDescriptor(directory), calls);
+  std::string refusal;
+  switch (const HostError error = queue.openToList(&refusal)) {
+    case HostError::none:
+      break;
+    case HostError::notFound:
+      return HostError::none;
+    case HostError::stashUnusable:
+      listing.refusal = refusal;
+      return HostError::none;
+    default:
+      return isDeviceFailure(error) ? error : HostError::none;
+  }
+  const HostError error = queue.list(listing.waiting, listing.strangers);
+  return isDeviceFailure(error) ? error : HostError::none;
+}
+
+HostError finishWaitingPacket(const DosPath& packet,
+                              const WaitingPacket& waiting, const DosPath& to,
+                              RenameCalls& calls) {
+  UniqueFd directory;
+  if (HostError error = openDirectoryOfPart(packet, directory);
+      error != HostError::none) {
+    return error;
+  }
+  const int at = atDescriptor(directory);
+  if (to.parts.empty()) return HostError::alreadyExists;
+  const std::string_view newName = entryNameOf(to.parts.back().full);
+  if (!canNameEntry(newName)) return HostError::other;
+  if (HostError error = checkNewNameFree(at, newName);
+      error != HostError::none) {
+    return error;
+  }
+  PacketQueue queue(at, calls);
+  if (HostError error = queue.open(false); error != HostError::none) {
+    return error;
+  }
+  return queue.finish(waiting, std::string(newName).c_str());
+}
+
+}  // namespace vortelin

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "host/dos_path.h"
+#include "host/host_error.h"
+#include "host/rename_calls-posix.h"
+#include "host/waiting_packet.h"
+
+namespace vortelin {
+
+// FileSystem::listWaiting and finishWaiting on the host: the queue of the
+// directory of `packet` (PacketQueue), that directory found as a rename
+// finds it. REQUIRES: `to` names an entry of the directory of `packet`.
+HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
+                             RenameCalls& calls = hostRenameCalls());
+HostError finishWaitingPacket(const DosPath& packet,
+                              const WaitingPacket& waiting, const DosPath& to,
+                              RenameCalls& calls = hostRenameCalls());
+
+}  // namespace vortelin
