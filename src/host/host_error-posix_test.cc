@@ -31,6 +31,8 @@ TEST(HostErrorOf, EveryErrorNumberTheFileCallsMeet) {
       {ENOMEM, HostError::noMemory, HostError::noMemory},
       {EMFILE, HostError::tooManyOpenFiles, HostError::tooManyOpenFiles},
       {ENFILE, HostError::tooManyOpenFiles, HostError::tooManyOpenFiles},
+      {ENOSPC, HostError::noSpace, HostError::noSpace},
+      {EDQUOT, HostError::noSpace, HostError::noSpace},
       {EROFS, HostError::writeProtected, HostError::writeProtected},
       {ENOMEDIUM, HostError::driveNotReady, HostError::driveNotReady},
       {EMEDIUMTYPE, HostError::unknownMedia, HostError::unknownMedia},
@@ -41,7 +43,6 @@ TEST(HostErrorOf, EveryErrorNumberTheFileCallsMeet) {
       {ENXIO, HostError::other, HostError::other},
       {EBADF, HostError::other, HostError::other},
       {EINVAL, HostError::other, HostError::other},
-      {ENOSPC, HostError::other, HostError::other},
       {0, HostError::other, HostError::other},
   };
   for (const Row& row : rows) {

@@ -225,16 +225,12 @@ HostError PacketQueue::take(const char* from, const char* to,
 HostError PacketQueue::name(const std::string& entry, int toDirectory,
                             const char* to) {
   if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
-    // Synced before the queue name goes: a power cut must not leave the
-    // packet under neither.
-    if (HostError error = syncDirectory(toDirectory);
-        error != HostError::none) {
-      return error;
-    }
-    // Should this fail, the next run finds the entry standing under `to`
-    // (standsUnder) and lets only its queue name go.
+    // The queue name goes at once: a kill between the two calls leaves the
+    // packet under both, and the next run can tell so only while the new
+    // name still holds it (standsUnder). The sync comes after: a journal
+    // keeps the two steps in order, and NFS makes each durable itself.
     calls_.unlink(queue_.get(), entry.c_str());
-    return HostError::none;
+    return syncDirectory(toDirectory);
   }
   const int refusal = errno;
   if (!linkUnsupported(refusal)) return hostErrorOf(refusal);

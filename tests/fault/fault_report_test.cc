@@ -27,7 +27,8 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
 const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 const Listing kPacket = {{"SPOOL/OUTBOUND.PKT", "packet"}};
 const Listing kRenamed = {{"SPOOL/OU060190.PKT", "packet"}};
-const Listing kPacketGivenBack = {{"SPOOL/oUTBOUND.PKT", "packet"}};
+const Listing kPacketWaiting = {
+    {"SPOOL/.vortelin/q1-OUTBOUND.PKT+OU060190.PKT", "packet"}};
 const Listing kPacketAndKept = {{"SPOOL/OUTBOUND.PKT", "packet"},
                                 {"SPOOL/OU060190.PKT", "kept"}};
 
@@ -62,18 +63,23 @@ std::vector<FaultCase> faultCases() {
        firstPacketSavedSecondAbsent(), kRenamed, "renameat2 EINVAL"},
       {"RenameWithoutLinksRenamesFromTheStash", "renameat2=EINVAL;linkat=EPERM",
        kPacket, firstPacketSavedSecondAbsent(), kRenamed, "linkat EPERM"},
-      // A packet that cannot get its new name goes back under a spelling of
-      // its name that no mailer writes.
-      {"LinkFallbackGivesThePacketBackWhenTheLinkFails",
+      // A packet taken that cannot get its new name waits in the queue for
+      // the next run; a full disk is 5.
+      {"LinkFallbackKeepsThePacketWaitingWhenTheLinkFails",
        "renameat2=EINVAL;linkat@OU060190.PKT=EIO", kPacket, failedRename(57),
-       kPacketGivenBack, "linkat EIO l2-1-OUTBOUND.PKT -> OU060190.PKT"},
-      {"RenameFallbackGivesThePacketBackWhenTheRenameFails",
-       "renameat2=EINVAL;linkat=EPERM;renameat@OU060190.PKT=EIO", kPacket,
-       failedRename(57), kPacketGivenBack,
-       "renameat EIO l2-1-OUTBOUND.PKT -> OU060190.PKT"},
+       kPacketWaiting,
+       "linkat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT"},
+      {"RenameFallbackKeepsThePacketWaitingWhenTheRenameFails",
+       "renameat2=EINVAL;linkat=EPERM;renameat@OU060190.PKT=EIO/1", kPacket,
+       failedRename(57), kPacketWaiting,
+       "renameat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT"},
+      {"FallbackOnAFullDiskKeepsThePacketWaiting",
+       "renameat2=EINVAL;linkat@OU060190.PKT=ENOSPC", kPacket, failedRename(5),
+       kPacketWaiting,
+       "linkat ENOSPC q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT"},
       {"FallbackLeavesThePacketWhenItCannotBeTaken",
        "renameat2=EINVAL;renameat=EIO", kPacket, failedRename(57), kPacket,
-       "renameat EIO OUTBOUND.PKT -> c1-OUTBOUND.PKT"},
+       "renameat EIO OUTBOUND.PKT -> q1-OUTBOUND.PKT+OU060190.PKT"},
       {"RenameWithoutAWorkingDirectory", "getcwd=ENOENT", kPacket,
        failedRename(68), kPacket, "getcwd ENOENT"},
 
@@ -166,8 +172,10 @@ std::string withoutLocation(std::string output) {
 // `listing` with the directories of its files added.
 Listing withDirectories(Listing listing) {
   for (const auto& [name, contents] : Listing(listing)) {
-    const std::size_t slash = name.find('/');
-    if (slash != std::string::npos) listing[name.substr(0, slash + 1)] = "";
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      listing[name.substr(0, slash + 1)] = "";
+    }
   }
   return listing;
 }

@@ -45,6 +45,11 @@ constexpr const char* kSlowSteps =
 struct Fallback {
   const char* name;
   const char* faults;
+  // A kill between the link to the new name and the removal of the queue
+  // name, with the tosser taking the new name away before the next run,
+  // leaves a second copy: link counts cannot tell that case from a hard
+  // link made since by a backup, and a copy too many beats a packet lost.
+  bool killsMayDouble;
 };
 
 void PrintTo(const Fallback& fallback, std::ostream* out) {
@@ -52,8 +57,8 @@ void PrintTo(const Fallback& fallback, std::ostream* out) {
 }
 
 constexpr Fallback kFallbacks[] = {
-    {"links", "renameat2=EINVAL"},
-    {"renames", "renameat2=EINVAL;linkat=EPERM"},
+    {"links", "renameat2=EINVAL", true},
+    {"renames", "renameat2=EINVAL;linkat=EPERM", false},
 };
 
 // "OUmmddyy.PKn" and the like, in any case.
@@ -260,8 +265,10 @@ class RenameFallbackTest : public ProgramTest,
       } else {
         if (found->second > 1) {
           ++doubled;
-          ADD_FAILURE() << "\"" << packet << "\" stands in " << found->second
-                        << " files";
+          if (killed_ == 0 || !GetParam().killsMayDouble) {
+            ADD_FAILURE() << "\"" << packet << "\" stands in "
+                          << found->second << " files";
+          }
         }
         held.erase(found);
       }
