@@ -266,8 +266,8 @@ class RenameFallbackTest : public ProgramTest,
         if (found->second > 1) {
           ++doubled;
           if (killed_ == 0 || !GetParam().killsMayDouble) {
-            ADD_FAILURE() << "\"" << packet << "\" stands in "
-                          << found->second << " files";
+            ADD_FAILURE() << "\"" << packet << "\" stands in " << found->second
+                          << " files";
           }
         }
         held.erase(found);
