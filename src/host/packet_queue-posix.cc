@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <set>
@@ -172,6 +173,10 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
                    standsUnder(name, directory_, packet.meantFor.c_str());
     waiting.push_back(std::move(packet));
   }
+  // In the order they were taken, so that older packets get older names.
+  std::ranges::sort(waiting, {}, [](const WaitingPacket& packet) {
+    return serialOf(packet.entry);
+  });
   return HostError::none;
 }
 
@@ -263,8 +268,9 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
     return syncDirectory(directory_);
   }
   if (errno != EINVAL && errno != ENOSYS) return hostErrorOf(errno);
+  if (waiting.meantFor == to) return name(waiting.entry, directory_, to);
   // The name it is now meant for goes into its queue name first, so that
-  // a kill after the link is told apart from one before it.
+  // the next run can tell whether a kill came after the link.
   const std::string renamed = freeName(waiting.takenFrom, to);
   if (calls_.rename(queue_.get(), waiting.entry.c_str(), queue_.get(),
                     renamed.c_str()) != 0) {

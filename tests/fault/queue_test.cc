@@ -1,0 +1,232 @@
+// The queue of a packet directory, where a rename without the no-replace
+// primitive holds the packet it took: what waits there is finished by the
+// next run, new packet or not; a queue another user could have filled, or
+// a name that is no queue, is refused; a run never waits long for another.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "fault_run.h"
+
+namespace vortelin::e2e {
+namespace {
+
+const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
+constexpr const char* kFallback = "renameat2=EINVAL";
+constexpr const char* kFallbackWithoutLinks = "renameat2=EINVAL;linkat=EPERM";
+
+std::string neitherPacket() {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .notFound()
+      .between()
+      .packet("SPOOL\\OUTBOUND.MSG")
+      .notFound()
+      .done();
+}
+
+std::string firstSavedAs(std::initializer_list<std::string_view> candidates) {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .candidates(candidates)
+      .between()
+      .packet("SPOOL\\OUTBOUND.MSG")
+      .notFound()
+      .done();
+}
+
+class QueueTest : public FaultTest {
+ protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    if (IsSkipped()) return;
+    writeConfig(kConfig);
+  }
+  Listing spool() { return scratch_.list("SPOOL"); }
+  // A run that says on standard error what it finished or found waiting.
+  RunResult runNoting(RunSetup setup) {
+    RunResult result = runProgram(setup, scratch_.besidePath(""));
+    EXPECT_TRUE(result.exited && result.exitStatus == 0) << describeEnd(result);
+    return result;
+  }
+};
+
+// What a run that failed or was killed left in the queue, in this version's
+// forms and in those of the version before, finished by the next run in
+// order, under today's names of the name it was taken under, though no new
+// packet arrived, with a line each on standard error.
+TEST_F(QueueTest, WhatWaitsIsFinishedByTheNextRunWithoutANewPacket) {
+  for (const char* faults : {"", kFallback, kFallbackWithoutLinks}) {
+    SCOPED_TRACE(faults);
+    scratch_.create({{"SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT", "one"},
+                     {"SPOOL/.vortelin/c2-OUTBOUND.PKT", "two"},
+                     {"SPOOL/.vortelin/l3-1-outbound.msg", "three"},
+                     {"SPOOL/OU060190.PKT", "kept"}});
+    const RunResult result = runNoting(faulty(faults));
+    EXPECT_EQ(result.output, neitherPacket());
+    EXPECT_EQ(spool(), (Listing{{"OU060190.PKT", "kept"},
+                                {"OU060190.PK2", "one"},
+                                {"OU060190.PK3", "two"},
+                                {"OU060190.MSG", "three"}}));
+    EXPECT_EQ(result.errorOutput,
+              "vortelin: SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT, taken "
+              "from OUTBOUND.PKT by an earlier run, saved as "
+              "SPOOL/OU060190.PK2\n"
+              "vortelin: SPOOL/.vortelin/c2-OUTBOUND.PKT, taken from "
+              "OUTBOUND.PKT by an earlier run, saved as SPOOL/OU060190.PK3\n"
+              "vortelin: SPOOL/.vortelin/l3-1-outbound.msg, taken from "
+              "outbound.msg by an earlier run, saved as SPOOL/OU060190.MSG\n");
+    std::filesystem::remove_all(scratch_ / "SPOOL");
+  }
+}
+
+// A packet that could not be named waits; the run after it, once the
+// cause is gone, names it before it looks at the new packet.
+TEST_F(QueueTest, APacketThatCouldNotBeNamedIsNamedFirstByTheNextRun) {
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "first"}});
+  const RunResult failed =
+      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"));
+  EXPECT_NE(failed.output.find("Error # 5 "), std::string::npos);
+  EXPECT_EQ(spool(),
+            (Listing{{".vortelin/", ""},
+                     {".vortelin/q1-OUTBOUND.PKT+OU060190.PKT", "first"}}));
+  // Still full: the waiting packet fails again, and the new one is not
+  // taken the same way.
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "second"}});
+  const RunResult full =
+      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"));
+  EXPECT_EQ(full.output, ExpectedReport().trap(5).bytes());
+  EXPECT_EQ(spool(),
+            (Listing{{".vortelin/", ""},
+                     {".vortelin/q1-OUTBOUND.PKT+OU060190.PKT", "first"},
+                     {"OUTBOUND.PKT", "second"}}));
+  // Space is back.
+  const RunResult saved = runNoting(faulty(kFallback));
+  EXPECT_EQ(saved.output,
+            firstSavedAs({"SPOOL\\OU060190.PKT", "SPOOL\\OU060190.PK2"}));
+  EXPECT_EQ(spool(),
+            (Listing{{"OU060190.PKT", "first"}, {"OU060190.PK2", "second"}}));
+}
+
+// A run holding the lock for good (stopped, say) holds others up for a
+// while, never for ever: they end with 70 and touch nothing.
+TEST_F(QueueTest, ARunThatKeepsTheLockHoldsOthersUpOnlySoLong) {
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
+  const int directory =
+      ::open((scratch_ / "SPOOL").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  ASSERT_EQ(::flock(directory, LOCK_EX), 0);
+  const RunResult held = runNoting(faulty(kFallback));
+  ::close(directory);
+  EXPECT_EQ(held.output, ExpectedReport()
+                             .packet("SPOOL\\OUTBOUND.PKT")
+                             .candidates({"SPOOL\\OU060190.PKT"})
+                             .trap(70)
+                             .bytes());
+  EXPECT_EQ(spool(), (Listing{{"OUTBOUND.PKT", "packet"}}));
+}
+
+// Whatever stands under the queue's name that this run cannot trust is
+// refused: the rename that needs it is 75 and nothing is touched; each run
+// says why.
+TEST_F(QueueTest, AQueueThatCannotBeTrustedIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a file", [](const std::string& queue) { std::ofstream(queue) << "x"; },
+       "is not a directory"},
+      {"a link",
+       [](const std::string& queue) {
+         ASSERT_EQ(::symlink("/tmp", queue.c_str()), 0);
+       },
+       "is not a directory"},
+      {"another user's",
+       [](const std::string& queue) {
+         ASSERT_EQ(::mkdir(queue.c_str(), 0700), 0);
+         ASSERT_EQ(::chown(queue.c_str(), 65534, 65534), 0);
+       },
+       "belongs to another user"},
+      {"writable by all",
+       [](const std::string& queue) {
+         ASSERT_EQ(::mkdir(queue.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(queue.c_str(), 0777), 0);
+       },
+       "may be written by users who cannot write the spool"},
+  };
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a queue away";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
+    ::chmod((scratch_ / "SPOOL").c_str(), 0755);
+    c.plant(scratch_ / "SPOOL/.vortelin");
+    const Listing before = spool();
+    const RunResult result = runNoting(faulty(kFallback));
+    EXPECT_EQ(result.output, ExpectedReport()
+                                 .packet("SPOOL\\OUTBOUND.PKT")
+                                 .candidates({"SPOOL\\OU060190.PKT"})
+                                 .trap(75)
+                                 .bytes());
+    EXPECT_EQ(spool(), before);
+    EXPECT_NE(result.errorOutput.find(c.why), std::string::npos)
+        << result.errorOutput;
+    std::filesystem::remove_all(scratch_ / "SPOOL");
+  }
+}
+
+// What no run made stays where it is, and every run says so.
+TEST_F(QueueTest, WhatNoRunMadeIsLeftAndReported) {
+  scratch_.create({{"SPOOL/.vortelin/notes.txt", "mine"},
+                   {"SPOOL/.vortelin/c1-VORTELIN.DAT", "planted"},
+                   {"SPOOL/OUTBOUND.PKT", "packet"}});
+  const RunResult result = runNoting(faulty(kFallback));
+  EXPECT_EQ(result.output, firstSavedAs({"SPOOL\\OU060190.PKT"}));
+  EXPECT_EQ(spool(), (Listing{{".vortelin/", ""},
+                              {".vortelin/notes.txt", "mine"},
+                              {".vortelin/c1-VORTELIN.DAT", "planted"},
+                              {"OU060190.PKT", "packet"}}));
+  EXPECT_NE(result.errorOutput.find("c1-VORTELIN.DAT waits: taken from "
+                                    "neither packet name"),
+            std::string::npos)
+      << result.errorOutput;
+  EXPECT_NE(result.errorOutput.find(
+                "SPOOL/.vortelin/notes.txt: not made by vortelin; left alone"),
+            std::string::npos)
+      << result.errorOutput;
+}
+
+// A FIFO under a candidate's name, planted with a writer waiting for a
+// reader, counts as taken without being opened: the writer stays waiting.
+TEST_F(QueueTest, AFifoUnderACandidateIsNeverOpened) {
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
+  const std::string fifo = scratch_ / "SPOOL/OU060190.PKT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::open(fifo.c_str(), O_WRONLY);  // returns only once a reader opens
+    ::_exit(0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const RunResult result = runNoting(faulty(""));
+  int status = 0;
+  EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the FIFO was opened";
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, &status, 0);
+  EXPECT_EQ(result.output,
+            firstSavedAs({"SPOOL\\OU060190.PKT", "SPOOL\\OU060190.PK2"}));
+}
+
+}  // namespace
+}  // namespace vortelin::e2e
