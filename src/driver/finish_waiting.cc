@@ -90,6 +90,10 @@ void finishWaitingPackets(Env& env, const PacketConfig& config) {
                           " waits: all nine names of today are taken");
     }
   }
+  if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&
+      listing.strangers.empty()) {
+    env.files.tidyQueue(first);  // left by a run killed before it took one
+  }
   for (const std::string& stranger : listing.strangers) {
     env.errors.note(
         NotePriority::warning,

@@ -132,4 +132,8 @@ HostError PosixFileSystem::finishWaiting(const DosPath& packet,
   return finishWaitingPacket(packet, waiting, to, renameCalls_);
 }
 
+void PosixFileSystem::tidyQueue(const DosPath& packet) {
+  tidyQueueOf(packet, renameCalls_);
+}
+
 }  // namespace vortelin

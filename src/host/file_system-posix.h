@@ -35,6 +35,7 @@ class PosixFileSystem : public FileSystem {
   HostError listWaiting(const DosPath& packet, QueueListing& listing) override;
   HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
                           const DosPath& to) override;
+  void tidyQueue(const DosPath& packet) override;
 
  private:
   struct OpenFile {

@@ -76,6 +76,10 @@ class FileSystem {
   virtual HostError finishWaiting(const DosPath& packet,
                                   const WaitingPacket& waiting,
                                   const DosPath& to) = 0;
+  // Removes the queue of the directory of `packet` if it is empty (a run
+  // killed before it took a packet leaves one) and no other run is using
+  // it at this moment; otherwise leaves it.
+  virtual void tidyQueue(const DosPath& packet) = 0;
 };
 
 }  // namespace vortelin

@@ -88,11 +88,11 @@ PacketQueue::~PacketQueue() {
   if (lock_.valid()) calls_.close(lock_.release());  // releases the lock
 }
 
-HostError PacketQueue::lockDirectory() {
+HostError PacketQueue::lockDirectory(Wait wait) {
   // An open description of its own: flock() belongs to it.
   lock_.reset(calls_.openDirectory(directory_, "."));
   if (!lock_.valid()) return hostErrorOf(errno, FailedName::directory);
-  const long tries = kLockPatience / kLockPause;
+  const long tries = wait == Wait::yes ? kLockPatience / kLockPause : 0;
   for (long tried = 0;; ++tried) {
     if (calls_.tryLock(lock_.get()) == 0) return HostError::none;
     if (errno != EWOULDBLOCK || tried == tries) {
@@ -104,8 +104,8 @@ HostError PacketQueue::lockDirectory() {
   }
 }
 
-HostError PacketQueue::open(bool make, std::string* refusal) {
-  if (HostError error = lockDirectory(); error != HostError::none) {
+HostError PacketQueue::open(bool make, std::string* refusal, Wait wait) {
+  if (HostError error = lockDirectory(wait); error != HostError::none) {
     return error;
   }
   return openQueue(make, refusal);

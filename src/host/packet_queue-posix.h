@@ -40,8 +40,10 @@ class PacketQueue {
   // Takes the lock, waiting at most kLockPatience for another run
   // (sharingOrLock then), and opens the queue; when there is none, makes
   // it if `make`, else notFound. `refusal` says why an unusable queue was
-  // refused.
-  HostError open(bool make, std::string* refusal = nullptr);
+  // refused. Wait::no tries the lock once.
+  enum class Wait { yes, no };
+  HostError open(bool make, std::string* refusal = nullptr,
+                 Wait wait = Wait::yes);
   // Opens the queue without the lock, only to list it: notFound when there
   // is none.
   HostError openToList(std::string* refusal);
@@ -69,7 +71,7 @@ class PacketQueue {
   void adoptGivenBack(const char* from);
 
  private:
-  HostError lockDirectory();
+  HostError lockDirectory(Wait wait);
   HostError openQueue(bool make, std::string* refusal);
   bool standsUnder(const std::string& entry, int directory, const char* name);
   std::string freeName(std::string_view from, std::string_view to);

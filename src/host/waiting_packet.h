@@ -24,6 +24,8 @@ struct QueueListing {
   std::vector<std::string> strangers;
   // Why the queue is refused, when it is (then nothing else is listed).
   std::string refusal;
+  // Whether there is a queue at all.
+  bool found = false;
 };
 
 // A queue entry's name taken apart: "q<k>-<from>" or "q<k>-<from>+<to>"

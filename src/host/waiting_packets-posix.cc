@@ -39,11 +39,13 @@ HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
     case HostError::notFound:
       return HostError::none;
     case HostError::stashUnusable:
+      listing.found = true;
       listing.refusal = refusal;
       return HostError::none;
     default:
       return isDeviceFailure(error) ? error : HostError::none;
   }
+  listing.found = true;
   const HostError error = queue.list(listing.waiting, listing.strangers);
   return isDeviceFailure(error) ? error : HostError::none;
 }
@@ -69,6 +71,15 @@ HostError finishWaitingPacket(const DosPath& packet,
     return error;
   }
   return queue.finish(waiting, std::string(newName).c_str());
+}
+
+void tidyQueueOf(const DosPath& packet, RenameCalls& calls) {
+  UniqueFd directory;
+  if (openDirectoryOfPart(packet, directory) != HostError::none) return;
+  // The queue goes with `queue` when it is empty; a run holding the lock
+  // is not waited for, since it removes the queue itself.
+  PacketQueue queue(atDescriptor(directory), calls);
+  queue.open(false, nullptr, PacketQueue::Wait::no);
 }
 
 }  // namespace vortelin

@@ -16,4 +16,7 @@ HostError finishWaitingPacket(const DosPath& packet,
                               const WaitingPacket& waiting, const DosPath& to,
                               RenameCalls& calls = hostRenameCalls());
 
+// FileSystem::tidyQueue on the host.
+void tidyQueueOf(const DosPath& packet, RenameCalls& calls = hostRenameCalls());
+
 }  // namespace vortelin

@@ -89,6 +89,27 @@ TEST_F(QueueTest, WhatWaitsIsFinishedByTheNextRunWithoutANewPacket) {
   }
 }
 
+// An empty queue, as a run killed before it took a packet leaves it, goes
+// with the next run, whichever way it renames and whether or not it finds
+// a packet.
+TEST_F(QueueTest, AnEmptyQueueGoesWithTheNextRun) {
+  for (const char* faults : {"", kFallback}) {
+    for (const bool packet : {false, true}) {
+      SCOPED_TRACE(std::string(faults) + (packet ? " packet" : " none"));
+      scratch_.addDirectory("SPOOL/.vortelin");
+      if (packet) scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
+      const RunResult result = runNoting(faulty(faults));
+      EXPECT_EQ(result.output, packet ? firstSavedAs({"SPOOL\\OU060190.PKT"})
+                                      : neitherPacket());
+      const Listing left =
+          packet ? Listing{{"OU060190.PKT", "packet"}} : Listing{};
+      EXPECT_EQ(spool(), left);
+      EXPECT_EQ(result.errorOutput, "");
+      std::filesystem::remove_all(scratch_ / "SPOOL");
+    }
+  }
+}
+
 // A packet that could not be named waits; the run after it, once the
 // cause is gone, names it before it looks at the new packet.
 TEST_F(QueueTest, APacketThatCouldNotBeNamedIsNamedFirstByTheNextRun) {

@@ -206,6 +206,7 @@ class FakeFileSystem : public FileSystem {
       return HostError::none;
     }
     const std::string queue = join(directory, ".vortelin");
+    listing.found = directories.count(queue) != 0;
     for (const auto& [path, contents] : files) {
       if (parentOf(path) != queue) continue;
       const std::string name = path.substr(queue.size() + 1);
@@ -244,6 +245,8 @@ class FakeFileSystem : public FileSystem {
     return HostError::none;
   }
 
+  void tidyQueue(const DosPath&) override { ++tidies; }
+
   // The entries: files (with their contents) and directories, by host path.
   std::map<std::string, std::string> files;
   std::set<std::string> directories{"/"};
@@ -255,6 +258,7 @@ class FakeFileSystem : public FileSystem {
   // The queue entries given to finishWaiting(), with the DOS names given.
   std::vector<std::pair<std::string, std::string>> finishes;
   int opens = 0;
+  int tidies = 0;
   int closeAllCalls = 0;
 
  private:
