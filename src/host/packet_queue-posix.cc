@@ -108,7 +108,24 @@ HostError PacketQueue::open(bool make, std::string* refusal, Wait wait) {
   if (HostError error = lockDirectory(wait); error != HostError::none) {
     return error;
   }
+  if (HostError error = checkRoom(); error != HostError::none) return error;
   return openQueue(make, refusal);
+}
+
+// A file system without a free block or a free file slot may need one for
+// the queue, an entry in it or a name in the packet directory; and FAT
+// through FUSE has been seen to lose the file of a rename that found no
+// room for the new entry. So nothing is renamed on a full one: the run
+// reports the full disk, and what waits goes on waiting in its place. A
+// file system that cannot tell is taken to have room.
+HostError PacketQueue::checkRoom() {
+  struct statvfs status;
+  if (calls_.fileSystemStatus(lock_.get(), status) != 0) {
+    return HostError::none;
+  }
+  const bool noBlock = status.f_blocks > 0 && status.f_bavail == 0;
+  const bool noSlot = status.f_files > 0 && status.f_favail == 0;
+  return noBlock || noSlot ? HostError::noSpace : HostError::none;
 }
 
 HostError PacketQueue::openToList(std::string* refusal) {

@@ -72,6 +72,7 @@ class PacketQueue {
 
  private:
   HostError lockDirectory(Wait wait);
+  HostError checkRoom();
   HostError openQueue(bool make, std::string* refusal);
   bool standsUnder(const std::string& entry, int directory, const char* name);
   std::string freeName(std::string_view from, std::string_view to);

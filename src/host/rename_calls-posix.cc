@@ -74,6 +74,10 @@ int RenameCalls::sync(int fd) {
   }
 }
 
+int RenameCalls::fileSystemStatus(int fd, struct statvfs& status) {
+  return ::fstatvfs(fd, &status);
+}
+
 uid_t RenameCalls::effectiveUser() { return ::geteuid(); }
 
 int RenameCalls::entries(int directory, std::vector<std::string>& names) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
 #include <string>
@@ -50,6 +51,8 @@ class RenameCalls {
   virtual void pause();
   // fsync() of an open descriptor, a directory's included.
   virtual int sync(int fd);
+  // fstatvfs() of the file system that `fd` lies on.
+  virtual int fileSystemStatus(int fd, struct statvfs& status);
   // The effective user of the process.
   virtual uid_t effectiveUser();
   // The names of the entries of the directory open as `directory`, "."
