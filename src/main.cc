@@ -1,14 +1,55 @@
 #include <cstdio>
+#include <string>
 
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
+#include "host/change_directory-posix.h"
 #include "host/env.h"
+#include "host/standard_error-posix.h"
+
+namespace {
+
+int answer(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before the host is set up: no file is read, no screen drawn.
-  if (const auto answer = vortelin::commandLineAnswer(argc, argv)) {
-    std::fwrite(answer->data(), 1, answer->size(), stdout);
-    return 0;
+  using namespace vortelin;
+  // The command line is understood before the host is set up: an answer or
+  // a refusal reads no file and draws no screen.
+  const CommandLine line = readCommandLine(argc, argv);
+  StandardError& errors = posixStandardError();
+  switch (line.action) {
+    case CommandAction::help:
+      return answer(usageText());
+    case CommandAction::version:
+      return answer(versionText());
+    case CommandAction::refuse:
+      errors.note(NotePriority::error, line.fault);
+      errors.line(NotePriority::error, usageLine());
+      return commandLineFailureStatus;
+    case CommandAction::run:
+      break;
   }
-  return vortelin::runDriver(vortelin::posixEnv());
+  if (line.options.check) {
+    // Refused rather than run for real until the check is built.
+    errors.note(NotePriority::error, "--check is not available yet");
+    return commandLineFailureStatus;
+  }
+  if (!line.operands.empty()) {
+    errors.note(NotePriority::warning, operandsIgnoredNote(line.operands));
+  }
+  if (line.options.directory) {
+    const std::string reason = enterDirectory(*line.options.directory);
+    if (!reason.empty()) {
+      errors.note(NotePriority::error, "cannot enter directory '" +
+                                           *line.options.directory +
+                                           "': " + reason);
+      return commandLineFailureStatus;
+    }
+  }
+  return runDriver(posixEnv(), line.options);
 }

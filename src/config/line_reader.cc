@@ -26,12 +26,13 @@ void LineReader::open(std::string_view name) {
   try {
     buffer_ = std::make_unique<char[]>(bufferSize);
   } catch (const std::bad_alloc&) {
-    raise(errc::outOfMemory);
+    raise(errc::outOfMemory, FailureCause{"no memory to read ", name, " with"});
   }
   FileHandle file = -1;
   if (HostError error = files_.open(parseDosPath(name), file);
       error != HostError::none) {
-    raise(errorNumberFor(HostOperation::openConfig, error));
+    raise(errorNumberFor(HostOperation::openConfig, error),
+          FailureCause{files_.lastFailure()});
   }
   file_ = file;
   isOpen_ = true;
@@ -42,7 +43,9 @@ void LineReader::open(std::string_view name) {
 
 Text LineReader::readLine() {
   int byte = nextByte();
-  if (byte == endOfFile) raise(errc::inputPastEndOfFile);
+  if (byte == endOfFile) {
+    raise(errc::inputPastEndOfFile, FailureCause{"the file ends too early"});
+  }
   Text line;
   // The byte before in the file, NULs included: only a CR right behind an
   // LF of this line stays in the line.
@@ -54,11 +57,14 @@ Text LineReader::readLine() {
       if (after != lf && after != endOfFile) putBack_ = after;
       break;
     }
-    if (line.size() == maxLineLength) raise(errc::illegalFunctionCall);
+    if (line.size() == maxLineLength) {
+      raise(errc::illegalFunctionCall,
+            FailureCause{"a line is longer than 32766 bytes"});
+    }
     try {
       line.push_back(static_cast<char>(byte));
     } catch (const std::bad_alloc&) {
-      raise(errc::outOfStringSpace);
+      raise(errc::outOfStringSpace, FailureCause{"out of memory"});
     }
   }
   return line;
@@ -73,7 +79,8 @@ void LineReader::close() {
   putBack_ = noByte;
   buffer_.reset();
   if (HostError error = files_.close(file_); error != HostError::none) {
-    raise(errorNumberFor(HostOperation::readConfig, error));
+    raise(errorNumberFor(HostOperation::readConfig, error),
+          FailureCause{files_.lastFailure()});
   }
 }
 
@@ -89,7 +96,8 @@ int LineReader::nextByte() {
     const HostError error =
         files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count);
     if (error != HostError::none)
-      raise(errorNumberFor(HostOperation::readConfig, error));
+      raise(errorNumberFor(HostOperation::readConfig, error),
+            FailureCause{files_.lastFailure()});
     bufferFill_ = count;
     bufferPos_ = 0;
     if (count == 0) {

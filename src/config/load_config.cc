@@ -2,6 +2,7 @@
 
 #include "config/line_reader.h"
 #include "config/upper_ascii.h"
+#include "services/error_code.h"
 #include "services/text.h"
 
 namespace vortelin {
@@ -26,16 +27,59 @@ Text extensionOf(const Text& line) {
   return leftText(line, maxExtensionLength);
 }
 
+// The cause of `failure`, raised while line `lineNumber` (1 to 4) was read
+// after `sawLf` told whether an earlier line held an LF, as the person who
+// wrote the file can mend it; `raised` is the cause it was raised with.
+FailureCause causeOf(const RunError& failure, const FailureCause& raised,
+                     int lineNumber, bool sawLf) {
+  const DecimalText number(static_cast<unsigned long>(lineNumber));
+  if (failure.code == errc::inputPastEndOfFile) {
+    if (sawLf) {
+      return FailureCause{configFileName,
+                          ": lines end in LF alone, not in CR LF (mend it "
+                          "with: sed -i 's/$/\\r/' ",
+                          configFileName, ")"};
+    }
+    if (lineNumber == 1) {
+      return FailureCause{configFileName,
+                          ": the file is empty; four lines "
+                          "are needed"};
+    }
+    const DecimalText lines(static_cast<unsigned long>(lineNumber - 1));
+    return FailureCause{configFileName, ": the file ends after line ", lines,
+                        "; four lines are needed"};
+  }
+  if (failure.code == errc::illegalFunctionCall) {
+    return FailureCause{configFileName, ": line ", number,
+                        " is longer than 32766 bytes"};
+  }
+  if (raised.empty()) return FailureCause{configFileName, ": out of memory"};
+  return raised;
+}
+
 }  // namespace
 
 PacketConfig loadConfig(FileSystem& files) {
   LineReader reader(files);
   reader.open(configFileName);
+  // The lines as they stand in the file, before they are upper-cased.
+  Text lines[4];
+  int lineNumber = 1;
+  bool sawLf = false;
+  try {
+    for (; lineNumber <= 4; ++lineNumber) {
+      lines[lineNumber - 1] = reader.readLine();
+      sawLf = sawLf || lines[lineNumber - 1].find('\n') != Text::npos;
+    }
+  } catch (const RunError& failure) {
+    raisedCause() = causeOf(failure, raisedCause(), lineNumber, sawLf);
+    throw;
+  }
   PacketConfig config;
-  config.packetDir = directoryOf(upperAscii(reader.readLine()));
-  config.baseName = baseNameOf(upperAscii(reader.readLine()));
-  config.firstExt = extensionOf(upperAscii(reader.readLine()));
-  config.secondExt = extensionOf(upperAscii(reader.readLine()));
+  config.packetDir = directoryOf(upperAscii(lines[0]));
+  config.baseName = baseNameOf(upperAscii(lines[1]));
+  config.firstExt = extensionOf(upperAscii(lines[2]));
+  config.secondExt = extensionOf(upperAscii(lines[3]));
   reader.close();
   return config;
 }

@@ -1,36 +1,105 @@
 #include "driver/command_line.h"
 
-#include <string_view>
+#include <array>
+
+#include "host/option_parser-posix.h"
 
 namespace vortelin {
 namespace {
 
-constexpr std::string_view usageText =
-    "Usage: vortelin [--help | --version]\n"
+enum OptionId { directory, exitStatus, quiet, dryRun, check, help, version };
+
+constexpr std::array<OptionEntry, 7> optionTable = {{
+    {"directory", 'C', true, directory},
+    {"exit-status", 0, false, exitStatus},
+    {"quiet", 'q', false, quiet},
+    {"dry-run", 'n', false, dryRun},
+    {"check", 0, false, check},
+    {"help", 'h', false, help},
+    {"version", 'V', false, version},
+}};
+
+constexpr std::string_view usage =
+    "Usage: vortelin [-C DIR] [-n] [-q] [--check] [--exit-status]";
+
+constexpr std::string_view helpText =
+    "Usage: vortelin [-C DIR] [-n] [-q] [--check] [--exit-status]\n"
+    "       vortelin --help | --version\n"
     "\n"
     "Run in the directory that holds VORTELIN.DAT, vortelin renames the two\n"
     "packets that it names to the first free names built from today's date,\n"
     "so that the next packets can arrive under the same names, and reports\n"
-    "what it did on standard output. It asks nothing and takes no argument:\n"
-    "any command line other than these two runs it as if it had none.\n"
+    "what it did on standard output. It asks nothing; words that are no\n"
+    "options are ignored.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  -C, --directory=DIR  run in DIR instead of the current directory\n"
+    "  -n, --dry-run        report what a run would do; rename nothing\n"
+    "  -q, --quiet          report only once a packet is found or a run "
+    "fails\n"
+    "      --check          check VORTELIN.DAT and say what a run would "
+    "do\n"
+    "      --exit-status    exit 1 after an error, 3 at the day's limit, 4\n"
+    "                       when a packet directory does not exist\n"
+    "  -h, --help           show this text and exit\n"
+    "  -V, --version        show the version and exit\n"
     "\n"
-    "The exit status is 0 at every end; a failure shows in the report as\n"
-    "\"Error # N ... Aborting!\". See vortelin(1) and vortelin.dat(5).\n";
+    "Without --exit-status the exit status is 0 at every end of a run; a\n"
+    "failure shows in the report as \"Error # N ... Aborting!\" and its cause\n"
+    "on standard error. A command line that is not understood, or a DIR\n"
+    "that cannot be entered, exits 2. See vortelin(1) and vortelin.dat(5).\n";
 
-constexpr std::string_view versionText = "vortelin " VORTELIN_VERSION "\n";
+constexpr std::string_view versionLine = "vortelin " VORTELIN_VERSION "\n";
 
 }  // namespace
 
-std::optional<std::string_view> commandLineAnswer(int argc,
-                                                  const char* const* argv) {
-  if (argc != 2 || argv[1] == nullptr) return std::nullopt;
-  const std::string_view argument = argv[1];
-  if (argument == "--help") return usageText;
-  if (argument == "--version") return versionText;
-  return std::nullopt;
+CommandLine readCommandLine(int argc, const char* const* argv) {
+  const ParsedCommandLine parsed = parseOptions(optionTable, argc, argv);
+  CommandLine line;
+  line.operands = parsed.operands;
+  for (const GivenOption& given : parsed.options) {
+    switch (given.id) {
+      case directory:
+        line.options.directory = given.argument;
+        break;
+      case exitStatus:
+        line.options.exitStatus = true;
+        break;
+      case quiet:
+        line.options.quiet = true;
+        break;
+      case dryRun:
+        line.options.dryRun = true;
+        break;
+      case check:
+        line.options.check = true;
+        break;
+      case help:
+        line.action = CommandAction::help;
+        return line;
+      case version:
+        line.action = CommandAction::version;
+        return line;
+    }
+  }
+  if (!parsed.fault.empty()) {
+    line.action = CommandAction::refuse;
+    line.fault = parsed.fault;
+  }
+  return line;
+}
+
+std::string_view usageText() { return helpText; }
+std::string_view versionText() { return versionLine; }
+std::string_view usageLine() { return usage; }
+
+std::string operandsIgnoredNote(const std::vector<std::string>& operands) {
+  std::string note =
+      operands.size() == 1 ? "operand ignored:" : "operands ignored:";
+  for (const std::string& operand : operands) note += " '" + operand + "'";
+  note +=
+      "; vortelin works in the current directory (use -C DIR to run in "
+      "another)";
+  return note;
 }
 
 }  // namespace vortelin

@@ -10,7 +10,8 @@ int endRun(Env& env, Console& console, ErrorTrap& trap) {
   // close is numbered as a failed close of it.
   const HostError error = env.files.closeAll();
   if (error != HostError::none)
-    raise(errorNumberFor(HostOperation::readConfig, error));
+    raise(errorNumberFor(HostOperation::readConfig, error),
+          FailureCause{env.files.lastFailure()});
   console.release();
   env.signals.disarm();
   return 0;

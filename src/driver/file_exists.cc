@@ -6,10 +6,17 @@
 namespace vortelin {
 
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind) {
+  HostError answer = HostError::none;
+  return fileExists(files, name, kind, answer);
+}
+
+bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
+                HostError& answer) {
   const HostError error = files.probe(name, kind);
+  answer = error;
   if (error == HostError::none) return true;
   if (const ErrorCode code = errorNumberFor(HostOperation::exists, error)) {
-    raise(code);
+    raise(code, FailureCause{files.lastFailure()});
   }
   return false;
 }

@@ -12,5 +12,9 @@ namespace vortelin {
 // (a drive not ready, say) raises its number.
 bool fileExists(FileSystem& files, const DosPath& name,
                 FileKind kind = FileKind::openable);
+// The same, giving the host's answer in `answer` (pathNotFound when a
+// directory of the name does not exist, say).
+bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
+                HostError& answer);
 
 }  // namespace vortelin

@@ -4,6 +4,7 @@
 
 #include "driver/dated_name.h"
 #include "driver/file_exists.h"
+#include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/dos_case.h"
 #include "services/error_number_for.h"
@@ -34,13 +35,15 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
         joinText(config.packetDir,
                  datedName(env.clock, config.baseName, packetExt, counter));
     const DosPath candidate = parseDosPath(candidateName);
-    if (const ErrorCode code = errorNumberFor(candidate.verdict)) raise(code);
+    if (const ErrorCode code = errorNumberFor(candidate.verdict)) {
+      raise(code, nameFaultText(candidate));
+    }
     if (fileExists(env.files, candidate, FileKind::openable)) continue;
     const HostError error = env.files.finishWaiting(packet, waiting, candidate);
     if (error == HostError::alreadyExists) continue;  // given meanwhile
     if (error == HostError::notFound) return true;    // another run's now
     if (const ErrorCode code = errorNumberFor(HostOperation::rename, error)) {
-      raise(code);
+      raise(code, FailureCause{env.files.lastFailure()});
     }
     env.errors.note(NotePriority::warning,
                     queueName(config, waiting.entry) + ", taken from " +
@@ -59,7 +62,7 @@ void finishWaitingPackets(Env& env, const PacketConfig& config) {
   QueueListing listing;
   if (const ErrorCode code = errorNumberFor(
           HostOperation::rename, env.files.listWaiting(first, listing))) {
-    raise(code);
+    raise(code, FailureCause{env.files.lastFailure()});
   }
   if (!listing.refusal.empty()) {
     env.errors.note(NotePriority::warning,

@@ -1,28 +1,50 @@
 #include "driver/rename_file.h"
 
+#include "driver/name_fault_text.h"
+#include "host/linux_path.h"
 #include "services/error_number_for.h"
 
 namespace vortelin {
 namespace {
 
+// "rename FROM to TO: `why`", where `why` comes last.
+FailureCause renameCause(const DosPath& from, const DosPath& to,
+                         std::string_view about, const FailureCause& why) {
+  // Paths are only texts for the message: without memory for them the
+  // cause goes without.
+  try {
+    return FailureCause{
+        "rename ", linuxPathOf(from), " to ", linuxPathOf(to), ": ",
+        about,     why.text()};
+  } catch (const std::bad_alloc&) {
+    return why;
+  }
+}
+
 // Raises the number of the first of DOS's checks that `name` fails: its
 // full form, then whether it is a file the program holds open.
-void checkFullForm(FileSystem& files, const DosPath& name) {
-  if (const ErrorCode code = errorNumberFor(name.verdict)) raise(code);
+void checkFullForm(FileSystem& files, const DosPath& name, const DosPath& from,
+                   const DosPath& to) {
+  if (const ErrorCode code = errorNumberFor(name.verdict)) {
+    raise(code,
+          renameCause(from, to,
+                      &name == &from ? "the old name: " : "the new name: ",
+                      nameFaultText(name)));
+  }
   if (const ErrorCode code =
           errorNumberFor(HostOperation::rename, files.heldOpen(name))) {
-    raise(code);
+    raise(code, renameCause(from, to, "vortelin holds the file open", {}));
   }
 }
 
 }  // namespace
 
 void renameFile(FileSystem& files, const DosPath& from, const DosPath& to) {
-  checkFullForm(files, from);
-  checkFullForm(files, to);
+  checkFullForm(files, from, from, to);
+  checkFullForm(files, to, from, to);
   if (const ErrorCode code =
           errorNumberFor(HostOperation::rename, files.rename(from, to))) {
-    raise(code);
+    raise(code, FailureCause{files.lastFailure()});
   }
 }
 

@@ -4,12 +4,17 @@
 #include <optional>
 
 #include "config/load_config.h"
+#include "driver/dry_run_file_system.h"
 #include "driver/end_run.h"
 #include "driver/error_trap.h"
 #include "driver/finish_waiting.h"
+#include "driver/held_output.h"
 #include "driver/report_untrapped.h"
+#include "driver/run_end.h"
+#include "driver/run_state.h"
 #include "driver/save_packet.h"
 #include "driver/show_banner.h"
+#include "services/error_text.h"
 #include "services/memory_reserve.h"
 
 namespace vortelin {
@@ -17,77 +22,176 @@ namespace {
 
 // The steps of the run between the trap and the end: banner, configuration
 // and the two packets. Returns early after the limit abort.
-void savePackets(Env& env, Console& console) {
+PacketOutcome savePackets(Env& env, Console& console, RunState& state) {
   console.clearScreen();
   showBanner(console);
   const PacketConfig config = loadConfig(env.files);
   finishWaitingPackets(env, config);
-  if (savePacket(env, console, config, config.firstExt) ==
+  if (savePacket(env, console, config, config.firstExt, state) ==
       PacketOutcome::limitExceeded) {
-    return;
+    return PacketOutcome::limitExceeded;
   }
   console.printLine("");
-  if (savePacket(env, console, config, config.secondExt) ==
+  if (savePacket(env, console, config, config.secondExt, state) ==
       PacketOutcome::limitExceeded) {
-    return;
+    return PacketOutcome::limitExceeded;
   }
   console.printLine("");
   console.printLine("Done ...");
   console.printLine("");
+  return PacketOutcome::done;
 }
 
 // Memory that ran out in an operation without a number of its own for it
 // (the console, a name's full form, the rename) counts as the texts' own
 // shortage: texts are what the run keeps in memory.
 RunError outOfMemoryFailure(SourceLocation where = SourceLocation::current()) {
+  raisedCause() = FailureCause{"out of memory"};
   return RunError{errc::outOfStringSpace, where};
+}
+
+// The cause of `failure` as standard error gets it: one raised without a
+// cause of its own is told by its number's text.
+FailureCause causeToTell(const RunError& failure) {
+  if (!raisedCause().empty()) return raisedCause();
+  return FailureCause{errorText(failure.code), " (error ",
+                      DecimalText(static_cast<unsigned long>(failure.code)),
+                      ")"};
+}
+
+// Lets a held report out for the report of a failure; a device that fails
+// meanwhile is the report's own affair.
+void letOutForFailure(RunState& state) {
+  if (state.heldReport != nullptr) state.heldReport->letOut();
+}
+
+// The notes of the run's end on standard error, once the terminal is left
+// as it was found.
+void tellEnd(Env& env, const RunOptions& options, const RunState& state,
+             const std::optional<FailureCause>& cause) {
+  const bool reportShown =
+      state.heldReport == nullptr || !state.heldReport->held();
+  // On the terminal that shows the report the report says it all.
+  if (!(env.errors.showsScreen() && reportShown)) {
+    for (const std::string& warning : state.warnings) {
+      env.errors.note(NotePriority::warning, warning);
+    }
+    if (cause) env.errors.note(NotePriority::error, cause->text());
+  }
+  if (options.dryRun) {
+    env.errors.note(NotePriority::warning,
+                    "dry run: nothing was renamed; the report shows what a "
+                    "run would do");
+  }
+}
+
+int runOnConsole(Env& env, Console& console, const RunOptions& options,
+                 RunState& state) {
+  ErrorTrap trap;  // armed before anything else of the run happens
+  env.signals.arm();
+  RunEnd end = RunEnd::completed;
+  std::optional<FailureCause> cause;
+  int status = 0;
+  // The only places a RunError, or exhausted memory, is caught. A failure
+  // of the run goes to the trap; a failure of its report, or of the end,
+  // finds the trap busy and gets the untrapped report.
+  try {
+    if (savePackets(env, console, state) == PacketOutcome::limitExceeded) {
+      end = RunEnd::limitExceeded;
+      cause = state.limitCause;
+    }
+  } catch (const RunError& failure) {
+    trap.accept(failure);
+    cause = causeToTell(failure);
+  } catch (const std::bad_alloc&) {
+    const RunError failure = outOfMemoryFailure();
+    trap.accept(failure);
+    cause = causeToTell(failure);
+  }
+  try {
+    if (const std::optional<ErrorCode> code = trap.acceptedCode()) {
+      end = RunEnd::failed;
+      letOutForFailure(state);
+      reportTrapped(console, *code);
+    }
+    status = endRun(env, console, trap);
+  } catch (const RunError& failure) {
+    letOutForFailure(state);
+    status = reportUntrapped(env, console, failure);
+    end = RunEnd::failed;
+    cause = causeToTell(failure);
+  } catch (const std::bad_alloc&) {
+    const RunError failure = outOfMemoryFailure();
+    letOutForFailure(state);
+    status = reportUntrapped(env, console, failure);
+    end = RunEnd::failed;
+    cause = causeToTell(failure);
+  }
+  if (end == RunEnd::completed && state.directoryMissing) {
+    end = RunEnd::directoryMissing;
+  }
+  try {
+    tellEnd(env, options, state, cause);
+  } catch (const std::bad_alloc&) {
+    // The notes are lost; the run has ended as its report says.
+  }
+  return options.exitStatus ? exitStatusOf(end, true) : status;
+}
+
+// The run with options.dryRun applied to its files.
+int runWithOptions(Env& env, Console& console, const RunOptions& options,
+                   RunState& state) {
+  if (!options.dryRun) return runOnConsole(env, console, options, state);
+  DryRunFileSystem files(env.files);
+  Env dryEnv{files,        env.clock,   env.output,
+             env.keyboard, env.signals, env.errors};
+  return runOnConsole(dryEnv, console, options, state);
 }
 
 }  // namespace
 
-int runDriver(Env& env) {
+int runDriver(Env& env, const RunOptions& options) {
   // Taken before anything else of the run needs memory, so that a later
   // shortage can still be raised, reported and the run ended in order. A
   // start without memory for it, or for the console, has no trap yet: the
   // untrapped report says so, as "Out of memory".
   const MemoryReserve reserve;
-  if (!reserve.held()) {
-    return reportUntrapped(
-        env, RunError{errc::outOfMemory, SourceLocation::current()});
-  }
+  const auto startFailure = [&env, &options] {
+    const RunError failure{errc::outOfMemory, SourceLocation::current()};
+    reportUntrapped(env, failure);
+    try {
+      if (!env.errors.showsScreen()) {
+        env.errors.note(NotePriority::error, "no memory to start the run");
+      }
+    } catch (const std::bad_alloc&) {
+      // Standard error may need memory of its own; the report went out.
+    }
+    return exitStatusOf(RunEnd::failed, options.exitStatus);
+  };
+  if (!reserve.held()) return startFailure();
+  std::optional<HeldOutput> held;
   std::optional<Console> console;
+  RunState state;
   try {
-    console.emplace(env.output);
+    StandardOutput* output = &env.output;
+    if (options.quiet) {
+      held.emplace(env.output);
+      state.heldReport = &*held;
+      output = &*held;
+    }
+    console.emplace(*output);
   } catch (const std::bad_alloc&) {
-    return reportUntrapped(
-        env, RunError{errc::outOfMemory, SourceLocation::current()});
+    return startFailure();
   }
-  return runDriver(env, *console);
+  if (!held) return runWithOptions(env, *console, options, state);
+  Env quietEnv{env.files,    env.clock,   *held,
+               env.keyboard, env.signals, env.errors};
+  return runWithOptions(quietEnv, *console, options, state);
 }
 
-int runDriver(Env& env, Console& console) {
-  ErrorTrap trap;  // armed before anything else of the run happens
-  env.signals.arm();
-  // The only places a RunError, or exhausted memory, is caught. A failure
-  // of the run goes to the trap; a failure of its report, or of the end,
-  // finds the trap busy and gets the untrapped report.
-  try {
-    savePackets(env, console);
-  } catch (const RunError& failure) {
-    trap.accept(failure);
-  } catch (const std::bad_alloc&) {
-    trap.accept(outOfMemoryFailure());
-  }
-  try {
-    if (const std::optional<ErrorCode> code = trap.acceptedCode()) {
-      reportTrapped(console, *code);
-    }
-    return endRun(env, console, trap);
-  } catch (const RunError& failure) {
-    return reportUntrapped(env, console, failure);
-  } catch (const std::bad_alloc&) {
-    return reportUntrapped(env, console, outOfMemoryFailure());
-  }
+int runDriver(Env& env, Console& console, const RunOptions& options) {
+  RunState state;
+  return runWithOptions(env, console, options, state);
 }
 
 }  // namespace vortelin

@@ -3,6 +3,7 @@
 #include "driver/dated_name.h"
 #include "driver/file_exists.h"
 #include "driver/rename_file.h"
+#include "host/linux_path.h"
 
 namespace vortelin {
 namespace {
@@ -17,6 +18,11 @@ void reportLimitExceeded(Console& console) {
   console.printLine("");
 }
 
+std::string missingDirectoryWarning(const DosPath& packet) {
+  return "packet directory " + linuxDirectoryOf(packet) +
+         " does not exist: " + linuxPathOf(packet) + " cannot be saved";
+}
+
 }  // namespace
 
 Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
@@ -26,7 +32,7 @@ Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
 }
 
 PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
-                         const Text& packetExt) {
+                         const Text& packetExt, RunState& state) {
   // The packet's name is built and parsed once: the file tested is the file
   // renamed.
   const Text packetName = packetNameOf(config, packetExt);
@@ -37,18 +43,29 @@ PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
   const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
   console.printLine("Working ...");
   // A packet is a regular file; a FIFO or a device under its name is none.
-  if (!fileExists(env.files, packet, FileKind::regular)) {
+  HostError answer = HostError::none;
+  if (!fileExists(env.files, packet, FileKind::regular, answer)) {
+    if (answer == HostError::pathNotFound && !state.directoryMissing) {
+      state.directoryMissing = true;
+      state.warnings.push_back(missingDirectoryWarning(packet));
+    }
     console.moveCursor(resultPos);
     console.printLine("Not Found - Unchanged!");
     return PacketOutcome::done;
   }
-  return renameToDatedName(env, console, config, packet, packetExt, resultPos);
+  state.somethingToSay();
+  FailureCause limitCause;
+  const PacketOutcome outcome = renameToDatedName(
+      env, console, config, packet, packetExt, resultPos, limitCause);
+  if (outcome == PacketOutcome::limitExceeded) state.limitCause = limitCause;
+  return outcome;
 }
 
 PacketOutcome renameToDatedName(Env& env, Console& console,
                                 const PacketConfig& config,
                                 const DosPath& packet, const Text& packetExt,
-                                CursorPos resultPos) {
+                                CursorPos resultPos, FailureCause& limitCause) {
+  Text firstName;
   for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
     const Text candidateName =
         joinText(config.packetDir,
@@ -59,6 +76,15 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
     if (!fileExists(env.files, candidate, FileKind::openable)) {
       renameFile(env.files, packet, candidate);
       return PacketOutcome::done;
+    }
+    if (counter == 1) firstName = linuxPathOf(candidate);
+    if (counter == dailyPacketLimit) {
+      limitCause = FailureCause{linuxPathOf(packet),
+                                ": all nine names of today are taken (",
+                                firstName,
+                                " to ",
+                                linuxPathOf(candidate),
+                                ")"};
     }
   }
   reportLimitExceeded(console);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/packet_config.h"
+#include "driver/run_state.h"
 #include "host/dos_path.h"
 #include "host/env.h"
 #include "services/console.h"
@@ -24,19 +25,23 @@ Text packetNameOf(const PacketConfig& config, const Text& packetExt);
 
 // Treats the packet packetDir + baseName + "." + `packetExt`: reports its
 // name, then, behind "Changing To: ", either "Not Found - Unchanged!" or
-// the dated names tried (renameToDatedName). Failures are raised.
+// the dated names tried (renameToDatedName). A packet found is something
+// to say (RunState); a packet directory that does not exist is noted in
+// `state` with a warning. Failures are raised.
 [[nodiscard]] PacketOutcome savePacket(Env& env, Console& console,
                                        const PacketConfig& config,
-                                       const Text& packetExt);
+                                       const Text& packetExt, RunState& state);
 
 // Renames `packet`, the packet of `packetExt`, which exists, to the first
 // free name of its day's series, writing each candidate at `resultPos`
 // before it is tested. When all dailyPacketLimit names are taken, writes
-// the limit message instead and renames nothing.
+// the limit message instead, renames nothing, and gives the cause in
+// `limitCause`.
 [[nodiscard]] PacketOutcome renameToDatedName(Env& env, Console& console,
                                               const PacketConfig& config,
                                               const DosPath& packet,
                                               const Text& packetExt,
-                                              CursorPos resultPos);
+                                              CursorPos resultPos,
+                                              FailureCause& limitCause);
 
 }  // namespace vortelin

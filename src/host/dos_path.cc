@@ -22,25 +22,31 @@ bool acceptable(char c) {
 }
 
 // The full form of one part, upper case, with a period put in before a
-// ninth character of the name; false when the part holds a second period.
-bool fullPartOf(std::string_view part, std::string& full) {
+// ninth character of the name. The fault when the part holds a second
+// period: one of its own (secondPeriod), or one after a base name longer
+// than eight characters (longBase).
+NameFault fullPartOf(std::string_view part, std::string& full) {
   std::size_t baseLength = 0;
   bool hasPeriod = false;
-  bool acceptablePart = true;
+  bool periodPutIn = false;
+  NameFault fault = NameFault::none;
   for (char c : part) {
     if (c != '.' && !hasPeriod && baseLength == maxBaseLength) {
       full += '.';
       hasPeriod = true;
+      periodPutIn = true;
     }
     if (c == '.') {
-      if (hasPeriod) acceptablePart = false;
+      if (hasPeriod && fault == NameFault::none) {
+        fault = periodPutIn ? NameFault::longBase : NameFault::secondPeriod;
+      }
       hasPeriod = true;
     } else if (!hasPeriod) {
       ++baseLength;
     }
     full += upperCaseOf(c);
   }
-  return acceptablePart;
+  return fault;
 }
 
 std::size_t countedLength(const DosPath& path) {
@@ -68,14 +74,22 @@ DosPath parseDosPath(std::string_view whole) {
 
   // The checks in DOS's order; the first that fails is the verdict. The
   // parts are kept even so: a name can be looked for whatever its verdict.
-  const auto fail = [&path](NameVerdict verdict) {
-    if (path.verdict == NameVerdict::ok) path.verdict = verdict;
+  const auto fail = [&path](NameVerdict verdict, NameFault fault, char c = 0) {
+    if (path.verdict != NameVerdict::ok) return;
+    path.verdict = verdict;
+    path.fault = fault;
+    path.faultCharacter = c;
   };
   if (!path.rooted && path.drive != currentDrive) {
-    fail(NameVerdict::noCurrentDirectory);
+    fail(NameVerdict::noCurrentDirectory, NameFault::otherDrive);
   }
   for (char c : whole.substr(name.size() - rest.size())) {
-    if (!isSeparator(c) && !acceptable(c)) fail(NameVerdict::badName);
+    if (!isSeparator(c) && !acceptable(c)) {
+      fail(NameVerdict::badName,
+           wildcards.find(c) == std::string_view::npos ? NameFault::character
+                                                       : NameFault::wildcard,
+           c);
+    }
   }
   std::size_t start = 0;
   while (start <= rest.size()) {
@@ -88,18 +102,25 @@ DosPath parseDosPath(std::string_view whole) {
       if (!path.parts.empty()) {
         path.parts.pop_back();
       } else if (path.rooted) {
-        fail(NameVerdict::badName);  // above the root
+        fail(NameVerdict::badName, NameFault::aboveRoot);
       } else {
         ++path.climbs;
       }
       continue;
     }
-    if (part.starts_with("..")) fail(NameVerdict::badName);
+    if (part.starts_with("..")) {
+      fail(NameVerdict::badName, NameFault::dotDotPart);
+    }
     DosPart parsed{std::string(part), {}};
-    if (!fullPartOf(part, parsed.full)) fail(NameVerdict::badName);
+    if (const NameFault fault = fullPartOf(part, parsed.full);
+        fault != NameFault::none) {
+      fail(NameVerdict::badName, fault);
+    }
     path.parts.push_back(std::move(parsed));
   }
-  if (countedLength(path) > maxFullNameLength) fail(NameVerdict::badName);
+  if (countedLength(path) > maxFullNameLength) {
+    fail(NameVerdict::badName, NameFault::tooLong);
+  }
   return path;
 }
 

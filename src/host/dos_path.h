@@ -24,6 +24,19 @@ enum class NameVerdict {
   noCurrentDirectory,
 };
 
+// Which of DOS's checks a name failed, for a message.
+enum class NameFault {
+  none,
+  character,     // a character DOS refuses (faultCharacter)
+  wildcard,      // a wildcard (faultCharacter)
+  aboveRoot,     // a ".." climbs above the root
+  dotDotPart,    // a part beginning ".." with more after it
+  secondPeriod,  // a part with a second period
+  longBase,      // more than 8 characters before a part's period
+  tooLong,       // more than maxFullNameLength characters in full form
+  otherDrive,    // a drive without a current directory
+};
+
 // One part of a name: as the name spells it, and in full form (upper case,
 // a period put in before the ninth character of a part that has none by
 // then: "outboundx" is "OUTBOUND.X").
@@ -54,6 +67,9 @@ struct DosPath {
   bool endsAtDirectory = false;
   // The first of DOS's checks that the full form fails.
   NameVerdict verdict = NameVerdict::ok;
+  // What that check found, and the character it refused.
+  NameFault fault = NameFault::none;
+  char faultCharacter = 0;
 };
 
 // The drive that names without a drive letter lie on: the host's whole tree

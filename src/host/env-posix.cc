@@ -14,8 +14,7 @@ Env& posixEnv() {
   static PosixStandardOutput output;
   static PosixKeyboard keyboard;
   static PosixSignals signals;
-  static PosixStandardError errors;
-  static Env env{files, clock, output, keyboard, signals, errors};
+  static Env env{files, clock, output, keyboard, signals, posixStandardError()};
   return env;
 }
 

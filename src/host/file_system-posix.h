@@ -36,6 +36,7 @@ class PosixFileSystem : public FileSystem {
   HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
                           const DosPath& to) override;
   void tidyQueue(const DosPath& packet) override;
+  std::string_view lastFailure() const override { return lastFailure_; }
 
  private:
   struct OpenFile {
@@ -44,9 +45,17 @@ class PosixFileSystem : public FileSystem {
   };
 
   bool isOpen(FileHandle file) const;
+  // Keeps what `describe()` says was asked and the reason for `error` as
+  // the last failure, and returns `error`. Without memory for it the last
+  // failure is not known.
+  template <typename Describe>
+  HostError noteFailure(HostError error, Describe describe);
+  // The Linux path of the open file `file`.
+  std::string pathOfOpen(FileHandle file) const;
 
   RenameCalls& renameCalls_;
   std::vector<OpenFile> openFiles_;
+  std::string lastFailure_;
 };
 
 }  // namespace vortelin

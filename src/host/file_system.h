@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/dos_path.h"
@@ -80,6 +81,11 @@ class FileSystem {
   // killed before it took a packet leaves one) and no other run is using
   // it at this moment; otherwise leaves it.
   virtual void tidyQueue(const DosPath& packet) = 0;
+  // What the last call that failed (open, read, close, probe, rename) was
+  // asked and why the host refused it, in Linux terms, for a message:
+  // "rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: Permission denied",
+  // "VORTELIN.DAT: No such file or directory". Empty when not known.
+  virtual std::string_view lastFailure() const { return {}; }
 };
 
 }  // namespace vortelin

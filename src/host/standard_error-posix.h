@@ -10,9 +10,16 @@ class PosixStandardError : public StandardError {
  public:
   PosixStandardError();
   void note(NotePriority priority, std::string_view text) override;
+  void line(NotePriority priority, std::string_view text) override;
+  // Tested once, when made: both descriptors are terminals, the same one.
+  bool showsScreen() const override { return showsScreen_; }
 
  private:
   bool journal_;
+  bool showsScreen_;
 };
+
+// The process's one PosixStandardError, also Env::errors of posixEnv().
+StandardError& posixStandardError();
 
 }  // namespace vortelin

@@ -16,6 +16,12 @@ class StandardError {
   virtual ~StandardError() = default;
   // Writes "vortelin: " and `text` as one line. A refused write is lost.
   virtual void note(NotePriority priority, std::string_view text) = 0;
+  // Writes `text` as one line as it stands, without the program's name (a
+  // usage line). A refused write is lost.
+  virtual void line(NotePriority priority, std::string_view text) = 0;
+  // Whether standard error is the terminal on which standard output shows
+  // the screen, where a note would only repeat what the screen says.
+  virtual bool showsScreen() const = 0;
 };
 
 }  // namespace vortelin

@@ -169,7 +169,8 @@ void Console::writeRedirected(const Text& text, bool endLine) {
   // A refused or short write is no failure of the run; a failing device is.
   if (const ErrorCode code =
           errorNumberFor(HostOperation::output, output_.write(bytes))) {
-    raise(code);
+    // Only a failure of the device itself is numbered: EIO.
+    raise(code, FailureCause{"write to standard output: Input/output error"});
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <version>
+
+#include "services/failure_cause.h"
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif
@@ -73,5 +75,14 @@ struct RunError {
 // Abandons the calling operation with RunError `code`, located at the caller.
 [[noreturn]] void raise(ErrorCode code,
                         SourceLocation where = SourceLocation::current());
+// The same, with its cause.
+[[noreturn]] void raise(ErrorCode code, const FailureCause& cause,
+                        SourceLocation where = SourceLocation::current());
+
+// The cause of the RunError raised last in this thread; empty when it was
+// raised without one. Kept in static storage rather than in the RunError,
+// so that raising a failure needs no more memory than it ever did: a
+// failure of memory may have no more to give.
+FailureCause& raisedCause() noexcept;
 
 }  // namespace vortelin

@@ -16,6 +16,7 @@ struct ConfigCase {
   Listing config;  // VORTELIN.DAT (or what stands in its place)
   std::string report;
   bool packetsTreated;
+  std::string errors = "";  // standard error
 };
 
 std::ostream& operator<<(std::ostream& out, const ConfigCase& c) {
@@ -26,25 +27,40 @@ const std::string kFourLines = "SPOOL\r\nOUTBOUND\r\nPKT\r\nMSG\r\n";
 
 std::vector<ConfigCase> configCases() {
   return {
-      {"Missing", {}, ExpectedReport().trap(53), false},
+      {"Missing",
+       {},
+       ExpectedReport().trap(53),
+       false,
+       "vortelin: VORTELIN.DAT: No such file or directory\n"},
       {"DirectoryInItsPlace",
        {{"VORTELIN.DAT/", ""}},
        ExpectedReport().trap(75),
-       false},
-      {"Empty", {{"VORTELIN.DAT", ""}}, ExpectedReport().trap(62), false},
+       false,
+       "vortelin: VORTELIN.DAT: Is a directory\n"},
+      {"Empty",
+       {{"VORTELIN.DAT", ""}},
+       ExpectedReport().trap(62),
+       false,
+       "vortelin: VORTELIN.DAT: the file is empty; four lines are needed\n"},
       {"ThreeLines",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n"}},
        ExpectedReport().trap(62),
-       false},
+       false,
+       "vortelin: VORTELIN.DAT: the file ends after line 3; four lines are "
+       "needed\n"},
       // LF alone ends no line: the whole file is one line.
       {"LinesEndedByLineFeedOnly",
        {{"VORTELIN.DAT", "SPOOL\nOUTBOUND\nPKT\nMSG\n"}},
        ExpectedReport().trap(62),
-       false},
+       false,
+       "vortelin: VORTELIN.DAT: lines end in LF alone, not in CR LF (mend it "
+       "with: sed -i 's/$/\\r/' VORTELIN.DAT)\n"},
       {"EndOfFileMarkBeforeTheFourthLine",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n\x1aMSG\r\n"}},
        ExpectedReport().trap(62),
-       false},
+       false,
+       "vortelin: VORTELIN.DAT: the file ends after line 3; four lines are "
+       "needed\n"},
       {"SpelledInLowerCase",
        {{"vortelin.dat", kFourLines}},
        firstPacketSavedSecondAbsent(),
@@ -68,7 +84,7 @@ TEST_P(ConfigFileTest, ReportAndPackets) {
   scratch_.create(c.config);
   scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
 
-  RunResult result = run();
+  RunResult result = run({}, c.errors);
 
   EXPECT_EQ(readable(result.output), readable(c.report));
   Listing expected = c.config;

@@ -15,6 +15,7 @@ struct SearchCase {
   Listing before;                   // the files, beside VORTELIN.DAT
   std::string report;
   Listing after;
+  std::string errors = "";  // standard error
 };
 
 std::ostream& operator<<(std::ostream& out, const SearchCase& c) {
@@ -191,7 +192,9 @@ std::vector<SearchCase> searchCases() {
            .limit(),
        withSeries({{"SPOOL/OUTBOUND.PK3", "packet"},
                    {"SPOOL/OUTBOUND.MSG", "message"}},
-                  "SPOOL/OU060190.PK3", "SPOOL/OU060190.PK")},
+                  "SPOOL/OU060190.PK3", "SPOOL/OU060190.PK"),
+       "vortelin: SPOOL/OUTBOUND.PK3: all nine names of today are taken "
+       "(SPOOL/OU060190.PK3 to SPOOL/OU060190.PK9)\n"},
 
       // PKT and PKX share candidates 2 to 9: the second packet skips the
       // one the first has just taken.
@@ -251,7 +254,9 @@ std::vector<SearchCase> searchCases() {
            .trap(58),
        {{"SPOOL/OUTBOUND.PKT", "packet"},
         {"SPOOL/OU060190.PKT/", ""},
-        {"SPOOL/OUTBOUND.MSG", "message"}}},
+        {"SPOOL/OUTBOUND.MSG", "message"}},
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: the "
+       "directory SPOOL/OU060190.PKT stands there\n"},
 
       {"DirectoryNamedLikeASecondPacketCandidateKeepsTheFirstRename",
        kSpool,
@@ -267,7 +272,9 @@ std::vector<SearchCase> searchCases() {
            .trap(58),
        {{"SPOOL/OU060190.PKT", "packet"},
         {"SPOOL/OUTBOUND.MSG", "message"},
-        {"SPOOL/OU060190.MSG/", ""}}},
+        {"SPOOL/OU060190.MSG/", ""}},
+       "vortelin: rename SPOOL/OUTBOUND.MSG to SPOOL/OU060190.MSG: the "
+       "directory SPOOL/OU060190.MSG stands there\n"},
 
       {"LimitForTheFirstPacketLeavesTheSecondUntouched", kSpool,
        withSeries({{"SPOOL/OUTBOUND.PKT", "packet"},
@@ -279,7 +286,9 @@ std::vector<SearchCase> searchCases() {
            .limit(),
        withSeries({{"SPOOL/OUTBOUND.PKT", "packet"},
                    {"SPOOL/OUTBOUND.MSG", "message"}},
-                  "SPOOL/OU060190.PKT", "SPOOL/OU060190.PK")},
+                  "SPOOL/OU060190.PKT", "SPOOL/OU060190.PK"),
+       "vortelin: SPOOL/OUTBOUND.PKT: all nine names of today are taken "
+       "(SPOOL/OU060190.PKT to SPOOL/OU060190.PK9)\n"},
 
       {"LimitForTheSecondPacketKeepsTheFirstRename", kSpool,
        withSeries({{"SPOOL/OUTBOUND.PKT", "packet"},
@@ -294,7 +303,9 @@ std::vector<SearchCase> searchCases() {
            .limit(),
        withSeries({{"SPOOL/OU060190.PKT", "packet"},
                    {"SPOOL/OUTBOUND.MSG", "message"}},
-                  "SPOOL/OU060190.MSG", "SPOOL/OU060190.MS")},
+                  "SPOOL/OU060190.MSG", "SPOOL/OU060190.MS"),
+       "vortelin: SPOOL/OUTBOUND.MSG: all nine names of today are taken "
+       "(SPOOL/OU060190.MSG to SPOOL/OU060190.MS9)\n"},
 
       // A base name of nine characters: found, but its full form is split
       // into OUTBOUND.X.PKT, a name with two periods.
@@ -305,7 +316,9 @@ std::vector<SearchCase> searchCases() {
            .packet("SPOOL\\OUTBOUNDX.PKT")
            .candidates({"SPOOL\\OU060190.PKT"})
            .trap(64),
-       {{"SPOOL/OUTBOUNDX.PKT", "packet"}}},
+       {{"SPOOL/OUTBOUNDX.PKT", "packet"}},
+       "vortelin: rename SPOOL/OUTBOUNDX.PKT to SPOOL/OU060190.PKT: the old "
+       "name: a part has more than 8 characters before its period\n"},
 
       // DOS opens OUTBOUNDX.PKT as OUTBOUND.PKT.
       {"LongBaseNameFindsItsShortForm",
@@ -315,7 +328,9 @@ std::vector<SearchCase> searchCases() {
            .packet("SPOOL\\OUTBOUNDX.PKT")
            .candidates({"SPOOL\\OU060190.PKT"})
            .trap(64),
-       {{"SPOOL/OUTBOUND.PKT", "packet"}}},
+       {{"SPOOL/OUTBOUND.PKT", "packet"}},
+       "vortelin: rename SPOOL/OUTBOUNDX.PKT to SPOOL/OU060190.PKT: the old "
+       "name: a part has more than 8 characters before its period\n"},
 
       // A directory part of nine characters reads SPOOLDIR.X in full form:
       // another directory, which does not exist.
@@ -326,7 +341,9 @@ std::vector<SearchCase> searchCases() {
            .packet("SPOOLDIRX\\OUTBOUND.PKT")
            .candidates({"SPOOLDIRX\\OU060190.PKT"})
            .trap(76),
-       {{"SPOOLDIRX/OUTBOUND.PKT", "packet"}}},
+       {{"SPOOLDIRX/OUTBOUND.PKT", "packet"}},
+       "vortelin: rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: "
+       "No such file or directory\n"},
 
       {"ForbiddenCharacterIsABadNameForTheRename",
        {"SPOOL\\", "OUT+B", "PKT", "MSG"},
@@ -335,7 +352,9 @@ std::vector<SearchCase> searchCases() {
            .packet("SPOOL\\OUT+B.PKT")
            .candidates({"SPOOL\\OU060190.PKT"})
            .trap(64),
-       {{"SPOOL/OUT+B.PKT", "packet"}}},
+       {{"SPOOL/OUT+B.PKT", "packet"}},
+       "vortelin: rename SPOOL/OUT+B.PKT to SPOOL/OU060190.PKT: the old "
+       "name: the character '+' is not allowed in a DOS name\n"},
 
       {"MissingDirectoryHoldsNoPackets",
        {"NOWHERE\\", "OUTBOUND", "PKT", "MSG"},
@@ -347,7 +366,9 @@ std::vector<SearchCase> searchCases() {
            .packet("NOWHERE\\OUTBOUND.MSG")
            .notFound()
            .done(),
-       {{"SPOOL/OUTBOUND.PKT", "packet"}}},
+       {{"SPOOL/OUTBOUND.PKT", "packet"}},
+       "vortelin: packet directory NOWHERE does not exist: "
+       "NOWHERE/OUTBOUND.PKT cannot be saved\n"},
 
       // C: is the only drive.
       {"OtherDriveHoldsNoPackets",
@@ -360,7 +381,9 @@ std::vector<SearchCase> searchCases() {
            .packet("D:\\SPOOL\\OUTBOUND.MSG")
            .notFound()
            .done(),
-       {{"SPOOL/OUTBOUND.PKT", "packet"}}},
+       {{"SPOOL/OUTBOUND.PKT", "packet"}},
+       "vortelin: packet directory D:/SPOOL does not exist: "
+       "D:/SPOOL/OUTBOUND.PKT cannot be saved\n"},
 
       // Names too long to stand behind the prompt start on a line of their
       // own; redirected output is never broken at the width.
@@ -410,7 +433,7 @@ TEST_P(DatedNameSearchTest, ReportAndFilesLeft) {
   writeConfig(c.config);
   scratch_.create(c.before);
 
-  RunResult result = run();
+  RunResult result = run({}, c.errors);
 
   EXPECT_EQ(readable(result.output), readable(c.report));
   Listing files = scratch_.list();

@@ -24,11 +24,17 @@ void ScreenTest::SetUp() {
   if (tmuxProgram().empty()) GTEST_SKIP() << "tmux not found";
 }
 
-RunResult ProgramTest::run(RunSetup setup) {
+RunResult ProgramTest::run(RunSetup setup, std::string_view errors) {
+  return runEndingWith(0, std::move(setup), errors);
+}
+
+RunResult ProgramTest::runEndingWith(int status, RunSetup setup,
+                                     std::string_view errors) {
   if (setup.directory.empty()) setup.directory = scratch_.path();
   RunResult result = runProgram(setup, scratch_.besidePath(""));
-  EXPECT_TRUE(result.exited && result.exitStatus == 0) << describeEnd(result);
-  EXPECT_EQ(result.errorOutput, "");
+  EXPECT_TRUE(result.exited && result.exitStatus == status)
+      << describeEnd(result);
+  EXPECT_EQ(result.errorOutput, errors);
   return result;
 }
 

@@ -28,8 +28,11 @@ class ProgramTest : public testing::Test {
   // Writes VORTELIN.DAT with `lines`, each ended by CR LF.
   void writeConfig(const std::vector<std::string>& lines);
   // Runs the program in the scratch directory; every run must end by exit
-  // with status 0, whatever it reports.
-  RunResult run(RunSetup setup = {});
+  // with status 0, whatever it reports, and write `errors` to standard
+  // error.
+  RunResult run(RunSetup setup = {}, std::string_view errors = "");
+  // The same, ending with `status`.
+  RunResult runEndingWith(int status, RunSetup setup, std::string_view errors);
   // Runs in tmux at 80x25 and reads the screen once the run has ended;
   // nothing, and the test failed, when the run did not end.
   std::optional<TerminalScreen> runOnScreen(RunSetup setup = {});

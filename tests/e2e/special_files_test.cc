@@ -53,6 +53,11 @@ struct SpecialEntry {
   const char* name;
   MakeEntry make;
   bool opens;  // opens for reading, so a candidate of its name is taken
+  // Standard error of a run that finds it in place of VORTELIN.DAT.
+  const char* configErrors;
+  // What stands, as the cause of the 58 under a candidate's name says,
+  // when it does not open.
+  const char* standing = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const SpecialEntry& c) {
@@ -60,11 +65,15 @@ std::ostream& operator<<(std::ostream& out, const SpecialEntry& c) {
 }
 
 const SpecialEntry kSpecialEntries[] = {
-    {"Fifo", makeFifo, true},
-    {"Socket", makeSocket, false},
-    {"LinkToACharacterDevice", linkTo("/dev/null"), true},
-    {"LinkToAFifo", linkTo("fifo"), true},
-    {"LinkToADirectory", linkTo("."), false},
+    {"Fifo", makeFifo, true, "vortelin: VORTELIN.DAT: not a regular file\n"},
+    {"Socket", makeSocket, false,
+     "vortelin: VORTELIN.DAT: not a regular file\n", "the socket"},
+    {"LinkToACharacterDevice", linkTo("/dev/null"), true,
+     "vortelin: VORTELIN.DAT: not a regular file\n"},
+    {"LinkToAFifo", linkTo("fifo"), true,
+     "vortelin: VORTELIN.DAT: not a regular file\n"},
+    {"LinkToADirectory", linkTo("."), false,
+     "vortelin: VORTELIN.DAT: Is a directory\n", "the symbolic link"},
 };
 
 class SpecialEntryTest : public ProgramTest,
@@ -116,7 +125,12 @@ TEST_P(SpecialEntryTest, UnderACandidatesNameCountsAsTaken) {
   scratch_.addFile("SPOOL/OUTBOUND.PKT", "packet");
   GetParam().make(scratch_ / "SPOOL/OU060190.PKT");
 
-  RunResult result = run();
+  RunResult result = run(
+      {}, GetParam().opens
+              ? ""
+              : "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: " +
+                    std::string(GetParam().standing) +
+                    " SPOOL/OU060190.PKT stands there\n");
 
   // A candidate that does not open is free, and the rename onto it is
   // refused, since its name is taken.
@@ -138,7 +152,7 @@ TEST_P(SpecialEntryTest, InPlaceOfTheConfigurationIsRefusedUnread) {
   GetParam().make(scratch_ / "VORTELIN.DAT");
   scratch_.addFile("SPOOL/OUTBOUND.PKT", "packet");
 
-  RunResult result = run();
+  RunResult result = run({}, GetParam().configErrors);
 
   EXPECT_EQ(readable(result.output), readable(ExpectedReport().trap(75)));
   EXPECT_EQ(scratch_.contentsOf("SPOOL/OUTBOUND.PKT"), "packet");
@@ -188,7 +202,7 @@ TEST_F(ProgramTest, ConfigurationFifoWithASilentWriterIsNeverRead) {
     ::close(writer);
   });
 
-  RunResult result = run();
+  RunResult result = run({}, "vortelin: VORTELIN.DAT: not a regular file\n");
   {
     std::lock_guard<std::mutex> lock(mutex);
     ended = true;
@@ -207,7 +221,7 @@ TEST_F(ProgramTest, ConfigurationLinkToAnEndlessDeviceIsNeverRead) {
   setup.program = "/usr/bin/timeout";
   setup.arguments = {"-s", "KILL", "30", programPath()};
 
-  RunResult result = run(setup);
+  RunResult result = run(setup, "vortelin: VORTELIN.DAT: not a regular file\n");
 
   EXPECT_EQ(readable(result.output), readable(ExpectedReport().trap(75)));
 }

@@ -17,7 +17,8 @@ struct FaultCase {
   Listing files;       // beside VORTELIN.DAT
   std::string report;  // " at address ????:????" stands for any location
   Listing after;
-  std::string strike;  // a line of the strike log that must be there
+  std::string strike;       // a line of the strike log that must be there
+  std::string errors = "";  // standard error: the cause
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
@@ -50,15 +51,25 @@ std::vector<FaultCase> faultCases() {
   return {
       // The rename.
       {"RenameOnAReadOnlyFileSystem", "renameat2=EROFS", kPacket,
-       failedRename(70), kPacket, "renameat2 EROFS"},
+       failedRename(70), kPacket, "renameat2 EROFS",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Read-only file system\n"},
       {"RenameMeetsADeviceFailure", "renameat2=EIO", kPacket, failedRename(57),
-       kPacket, "renameat2 EIO"},
+       kPacket, "renameat2 EIO",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Input/output error\n"},
       {"RenameOnADriveWithoutMedium", "renameat2=ENOMEDIUM", kPacket,
-       failedRename(71), kPacket, "renameat2 ENOMEDIUM"},
+       failedRename(71), kPacket, "renameat2 ENOMEDIUM",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "No medium found\n"},
       {"RenameAcrossDevices", "renameat2=EXDEV", kPacket, failedRename(74),
-       kPacket, "renameat2 EXDEV"},
+       kPacket, "renameat2 EXDEV",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Invalid cross-device link\n"},
       {"RenameDenied", "renameat2=EACCES", kPacket, failedRename(58), kPacket,
-       "renameat2 EACCES"},
+       "renameat2 EACCES",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Permission denied\n"},
       {"RenameWithoutNoReplaceLinksFromTheStash", "renameat2=EINVAL", kPacket,
        firstPacketSavedSecondAbsent(), kRenamed, "renameat2 EINVAL"},
       {"RenameWithoutLinksRenamesFromTheStash", "renameat2=EINVAL;linkat=EPERM",
@@ -68,33 +79,48 @@ std::vector<FaultCase> faultCases() {
       {"LinkFallbackKeepsThePacketWaitingWhenTheLinkFails",
        "renameat2=EINVAL;linkat@OU060190.PKT=EIO", kPacket, failedRename(57),
        kPacketWaiting,
-       "linkat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT"},
+       "linkat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Input/output error\n"},
       {"RenameFallbackKeepsThePacketWaitingWhenTheRenameFails",
        "renameat2=EINVAL;linkat=EPERM;renameat@OU060190.PKT=EIO/1", kPacket,
        failedRename(57), kPacketWaiting,
-       "renameat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT"},
+       "renameat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Input/output error\n"},
       {"FallbackOnAFullDiskKeepsThePacketWaiting",
        "renameat2=EINVAL;linkat@OU060190.PKT=ENOSPC", kPacket, failedRename(5),
        kPacketWaiting,
-       "linkat ENOSPC q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT"},
+       "linkat ENOSPC q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "No space left on device\n"},
       {"FallbackLeavesThePacketWhenItCannotBeTaken",
        "renameat2=EINVAL;renameat=EIO", kPacket, failedRename(57), kPacket,
-       "renameat EIO OUTBOUND.PKT -> q1-OUTBOUND.PKT+OU060190.PKT"},
+       "renameat EIO OUTBOUND.PKT -> q1-OUTBOUND.PKT+OU060190.PKT",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "Input/output error\n"},
       {"RenameWithoutAWorkingDirectory", "getcwd=ENOENT", kPacket,
-       failedRename(68), kPacket, "getcwd ENOENT"},
+       failedRename(68), kPacket, "getcwd ENOENT",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "the working directory cannot be used\n"},
 
       // The existence test.
       {"PacketOnADriveWithoutMedium", "openat@OUTBOUND.PKT=ENOMEDIUM", kPacket,
-       failedProbeOfPacket(71), kPacket, "openat ENOMEDIUM OUTBOUND.PKT"},
+       failedProbeOfPacket(71), kPacket, "openat ENOMEDIUM OUTBOUND.PKT",
+       "vortelin: SPOOL/OUTBOUND.PKT: No medium found\n"},
       {"PacketOnAMediumOfUnknownType", "openat@OUTBOUND.PKT=EMEDIUMTYPE",
        kPacket, failedProbeOfPacket(72), kPacket,
-       "openat EMEDIUMTYPE OUTBOUND.PKT"},
+       "openat EMEDIUMTYPE OUTBOUND.PKT",
+       "vortelin: SPOOL/OUTBOUND.PKT: Wrong medium type\n"},
       {"CandidateMeetsADeviceFailure", "openat@OU060190.PKT=EIO", kPacket,
-       failedRename(57), kPacket, "openat EIO OU060190.PKT"},
+       failedRename(57), kPacket, "openat EIO OU060190.PKT",
+       "vortelin: SPOOL/OU060190.PKT: Input/output error\n"},
       {"DirectoryReadFailsWhileACandidateIsLookedFor", "getdents64@SPOOL=EIO",
-       kPacket, failedRename(57), kPacket, "getdents64 EIO"},
+       kPacket, failedRename(57), kPacket, "getdents64 EIO",
+       "vortelin: SPOOL/OU060190.PKT: Input/output error\n"},
       {"DirectoryReadOnADriveWithoutMedium", "getdents64@SPOOL=ENOMEDIUM",
-       kPacket, failedRename(71), kPacket, "getdents64 ENOMEDIUM"},
+       kPacket, failedRename(71), kPacket, "getdents64 ENOMEDIUM",
+       "vortelin: SPOOL/OU060190.PKT: No medium found\n"},
       {"UnreadablePacketIsAbsent", "openat@OUTBOUND.PKT=EACCES", kPacket,
        ExpectedReport()
            .packet("SPOOL\\OUTBOUND.PKT")
@@ -107,27 +133,39 @@ std::vector<FaultCase> faultCases() {
       // It counts as absent, but the rename never replaces it.
       {"UnreadableCandidateIsNeverOverwritten", "openat@OU060190.PKT=EACCES",
        kPacketAndKept, failedRename(58), kPacketAndKept,
-       "openat EACCES OU060190.PKT"},
+       "openat EACCES OU060190.PKT",
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
+       "the new name is taken\n"},
 
       // The configuration file.
       {"ConfigurationLockedByAnotherProgram", "openat@VORTELIN.DAT=EAGAIN",
-       kPacket, failedConfig(70), kPacket, "openat EAGAIN VORTELIN.DAT"},
+       kPacket, failedConfig(70), kPacket, "openat EAGAIN VORTELIN.DAT",
+       "vortelin: VORTELIN.DAT: Resource temporarily unavailable\n"},
       {"ConfigurationAccessDenied", "openat@VORTELIN.DAT=EACCES", kPacket,
-       failedConfig(75), kPacket, "openat EACCES VORTELIN.DAT"},
+       failedConfig(75), kPacket, "openat EACCES VORTELIN.DAT",
+       "vortelin: VORTELIN.DAT: Permission denied\n"},
       {"ConfigurationWithoutAFreeDescriptor", "openat@VORTELIN.DAT=EMFILE",
-       kPacket, failedConfig(53), kPacket, "openat EMFILE VORTELIN.DAT"},
+       kPacket, failedConfig(53), kPacket, "openat EMFILE VORTELIN.DAT",
+       "vortelin: VORTELIN.DAT: Too many open files\n"},
       {"ConfigurationPathNotADirectory", "openat@VORTELIN.DAT=ENOTDIR", kPacket,
-       failedConfig(76), kPacket, "openat ENOTDIR VORTELIN.DAT"},
+       failedConfig(76), kPacket, "openat ENOTDIR VORTELIN.DAT",
+       "vortelin: VORTELIN.DAT: Not a directory\n"},
       {"ConfigurationOnADriveWithoutMedium", "openat@VORTELIN.DAT=ENOMEDIUM",
-       kPacket, failedConfig(71), kPacket, "openat ENOMEDIUM VORTELIN.DAT"},
+       kPacket, failedConfig(71), kPacket, "openat ENOMEDIUM VORTELIN.DAT",
+       "vortelin: VORTELIN.DAT: No medium found\n"},
       {"ConfigurationReadMeetsADeviceFailure", "read@VORTELIN.DAT=EIO", kPacket,
-       failedConfig(57), kPacket, "read EIO"},
+       failedConfig(57), kPacket, "read EIO",
+       "vortelin: read VORTELIN.DAT: Input/output error\n"},
       {"ConfigurationReadLocked", "read@VORTELIN.DAT=EAGAIN", kPacket,
-       failedConfig(70), kPacket, "read EAGAIN"},
+       failedConfig(70), kPacket, "read EAGAIN",
+       "vortelin: read VORTELIN.DAT: Resource temporarily "
+       "unavailable\n"},
       {"ConfigurationReadRefused", "read@VORTELIN.DAT=EISDIR", kPacket,
-       failedConfig(75), kPacket, "read EISDIR"},
+       failedConfig(75), kPacket, "read EISDIR",
+       "vortelin: read VORTELIN.DAT: Is a directory\n"},
       {"ConfigurationCloseMeetsADeviceFailure", "close@VORTELIN.DAT=EIO",
-       kPacket, failedConfig(57), kPacket, "close EIO"},
+       kPacket, failedConfig(57), kPacket, "close EIO",
+       "vortelin: close VORTELIN.DAT: Input/output error\n"},
 
       // Standard output, redirected to a file.
       {"RefusedWritesAreIgnored", "write=ENOSPC", kPacket, "", kRenamed,
@@ -138,7 +176,8 @@ std::vector<FaultCase> faultCases() {
        ExpectedReport().raw(
            "\r\n\r\nDevice I/O error in line No line number in module "
            "VORTELIN at address ????:????\r\n"),
-       kPacket, "write EIO \\x07"},
+       kPacket, "write EIO \\x07",
+       "vortelin: write to standard output: Input/output error\n"},
       // The configuration file cannot be closed when the run ends after the
       // trap's report: the untrapped report follows it.
       {"DeviceFailureWhileTheRunEnds",
@@ -146,9 +185,10 @@ std::vector<FaultCase> faultCases() {
        ExpectedReport().trap(57).raw(
            "\r\nDevice I/O error in line No line number in module "
            "VORTELIN at address ????:????\r\n"),
-       kPacket, "close EIO"},
+       kPacket, "close EIO",
+       "vortelin: close VORTELIN.DAT: Input/output error\n"},
       {"DeviceFailureOfEveryWrite", "write=EIO", kPacket, "", kPacket,
-       "write EIO"},
+       "write EIO", "vortelin: write to standard output: Input/output error\n"},
   };
 }
 
@@ -188,7 +228,7 @@ TEST_P(FaultReportTest, NumberReportedAndPacketsUnharmed) {
   writeConfig(kConfig);
   scratch_.create(c.files);
 
-  RunResult result = run(faulty(c.faults));
+  RunResult result = run(faulty(c.faults), c.errors);
 
   EXPECT_EQ(readable(withoutLocation(result.output)), readable(c.report));
   Listing files = scratch_.list();

@@ -115,7 +115,9 @@ TEST_F(QueueTest, AnEmptyQueueGoesWithTheNextRun) {
 TEST_F(QueueTest, APacketThatCouldNotBeNamedIsNamedFirstByTheNextRun) {
   scratch_.create({{"SPOOL/OUTBOUND.PKT", "first"}});
   const RunResult failed =
-      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"));
+      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"),
+          "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: No space "
+          "left on device\n");
   EXPECT_NE(failed.output.find("Error # 5 "), std::string::npos);
   EXPECT_EQ(spool(),
             (Listing{{".vortelin/", ""},
@@ -124,7 +126,9 @@ TEST_F(QueueTest, APacketThatCouldNotBeNamedIsNamedFirstByTheNextRun) {
   // taken the same way.
   scratch_.create({{"SPOOL/OUTBOUND.PKT", "second"}});
   const RunResult full =
-      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"));
+      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"),
+          "vortelin: rename SPOOL/.vortelin/q1-OUTBOUND.PKT+OU060190.PKT to "
+          "SPOOL/OU060190.PKT: No space left on device\n");
   EXPECT_EQ(full.output, ExpectedReport().trap(5).bytes());
   EXPECT_EQ(spool(),
             (Listing{{".vortelin/", ""},

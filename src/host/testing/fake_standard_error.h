@@ -15,9 +15,16 @@ class FakeStandardError : public StandardError {
     std::string text;
   };
   std::vector<Note> notes;
+  // The lines written without the program's name.
+  std::vector<Note> lines;
+  bool screen = false;
   void note(NotePriority priority, std::string_view text) override {
     notes.push_back(Note{priority, std::string(text)});
   }
+  void line(NotePriority priority, std::string_view text) override {
+    lines.push_back(Note{priority, std::string(text)});
+  }
+  bool showsScreen() const override { return screen; }
 };
 
 }  // namespace vortelin::testing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "host/file_system.h"
+
+namespace vortelin {
+
+// The files as a run would leave them, without touching them: reading
+// goes to `files` as it is, and a rename only notes that the old name is
+// gone and the new one stands, as if the host had done it. Later existence
+// tests see those renames. A rename is refused as the host would refuse it
+// where that can be told beforehand: the old name absent (notFound or
+// pathNotFound), the new one taken (alreadyExists, also by a directory or
+// an entry that cannot be read, in any case). Refusals only the host knows
+// (permissions on the directory, a read-only file system, a full disk) are
+// not predicted. The queue of packets waiting from earlier runs is listed
+// as it is and never touched.
+class DryRunFileSystem : public FileSystem {
+ public:
+  explicit DryRunFileSystem(FileSystem& files) : files_(files) {}
+
+  HostError open(const DosPath& name, FileHandle& file) override {
+    return files_.open(name, file);
+  }
+  HostError read(FileHandle file, std::span<char> buffer,
+                 std::size_t& count) override {
+    return files_.read(file, buffer, count);
+  }
+  HostError close(FileHandle file) override { return files_.close(file); }
+  HostError closeAll() override { return files_.closeAll(); }
+  std::vector<std::string> openNames() const override {
+    return files_.openNames();
+  }
+  HostError probe(const DosPath& name, FileKind kind) override;
+  HostError heldOpen(const DosPath& name) override {
+    return files_.heldOpen(name);
+  }
+  HostError rename(const DosPath& from, const DosPath& to) override;
+  // The queue as it stands.
+  HostError listWaiting(const DosPath& packet, QueueListing& listing) override {
+    return files_.listWaiting(packet, listing);
+  }
+  // Only notes that `to` stands, as a rename does; the packet waits on.
+  HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
+                          const DosPath& to) override;
+  // Leaves the queue as it is.
+  void tidyQueue(const DosPath&) override {}
+  std::string_view lastFailure() const override;
+
+ private:
+  FileSystem& files_;
+  // The names renamed away and the names renamed to, as keys (keyOf).
+  std::set<std::string> gone_;
+  std::set<std::string> made_;
+  // The last refusal of a rename here; empty when the last failure was
+  // the host's own.
+  std::string ownFailure_;
+};
+
+}  // namespace vortelin

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/dos_path.h"
+#include "services/failure_cause.h"
+
+namespace vortelin {
+
+// Why `name` is no DOS name, in plain words, for the cause of a 64 or a
+// 68 ("the character ':' is not allowed in a DOS name"); empty for a name
+// that passes DOS's checks.
+FailureCause nameFaultText(const DosPath& name);
+
+}  // namespace vortelin

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace vortelin {
+
+// How a run ended, as --exit-status tells it.
+enum class RunEnd {
+  completed,         // "Done ..."
+  directoryMissing,  // completed, but a packet directory does not exist
+  failed,            // the error trap's report, or the untrapped one
+  limitExceeded,     // all dated names of the day taken
+};
+
+// The exit status of a run that ended so: 0 at every end unless
+// `tellsEnd` (--exit-status), and then 0, 4, 1 and 3 in the order above.
+constexpr int exitStatusOf(RunEnd end, bool tellsEnd) {
+  if (!tellsEnd) return 0;
+  switch (end) {
+    case RunEnd::completed:
+      return 0;
+    case RunEnd::directoryMissing:
+      return 4;
+    case RunEnd::failed:
+      return 1;
+    case RunEnd::limitExceeded:
+      return 3;
+  }
+  return 1;
+}
+
+}  // namespace vortelin

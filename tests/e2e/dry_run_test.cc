@@ -1,0 +1,148 @@
+// --dry-run on real files: the report a run would give, as if every rename
+// succeeded, with the program's own checks; nothing renamed, nothing
+// created; a note on standard error says it was a dry run.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_test.h"
+
+namespace vortelin::e2e {
+namespace {
+
+const std::vector<std::string> kSpool = {"SPOOL", "OUTBOUND", "PKT", "MSG"};
+
+const std::string kDryRunNote =
+    "vortelin: dry run: nothing was renamed; the report shows what a run "
+    "would do\n";
+
+struct DryRunCase {
+  const char* name;
+  std::vector<std::string> config;
+  Listing files;  // besides VORTELIN.DAT
+  std::string report;
+  int status;          // with --exit-status
+  std::string errors;  // standard error, before the note of the dry run
+};
+
+std::ostream& operator<<(std::ostream& out, const DryRunCase& c) {
+  return out << c.name;
+}
+
+std::vector<DryRunCase> dryRunCases() {
+  return {
+      {"OnePacket",
+       kSpool,
+       {{"SPOOL/OUTBOUND.PKT", "packet"}},
+       firstPacketSavedSecondAbsent(),
+       0,
+       ""},
+      {"TwoPacketsAndTakenNames",
+       kSpool,
+       {{"SPOOL/OUTBOUND.PKT", "packet"},
+        {"SPOOL/OUTBOUND.MSG", "message"},
+        {"SPOOL/OU060190.PKT", "kept"},
+        {"SPOOL/ou060190.pk2", "kept"}},
+       ExpectedReport()
+           .packet("SPOOL\\OUTBOUND.PKT")
+           .candidates({"SPOOL\\OU060190.PKT", "SPOOL\\OU060190.PK2",
+                        "SPOOL\\OU060190.PK3"})
+           .between()
+           .packet("SPOOL\\OUTBOUND.MSG")
+           .candidates({"SPOOL\\OU060190.MSG"})
+           .done(),
+       0,
+       ""},
+      // Both packets share their dated names: the second sees the name the
+      // first would have taken.
+      {"LaterTestsSeeTheDryRunsOwnRenames",
+       {"SPOOL", "OUTBOUND", "PKT", "PKT"},
+       {{"SPOOL/OUTBOUND.PKT", "packet"}},
+       ExpectedReport()
+           .packet("SPOOL\\OUTBOUND.PKT")
+           .candidates({"SPOOL\\OU060190.PKT"})
+           .between()
+           .packet("SPOOL\\OUTBOUND.PKT")
+           .notFound()
+           .done(),
+       0,
+       ""},
+      {"DirectoryUnderACandidateIsPredicted",
+       kSpool,
+       {{"SPOOL/OUTBOUND.PKT", "packet"}, {"SPOOL/OU060190.PKT/", ""}},
+       ExpectedReport()
+           .packet("SPOOL\\OUTBOUND.PKT")
+           .candidates({"SPOOL\\OU060190.PKT"})
+           .trap(58),
+       1,
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: a file or "
+       "directory stands there (in some case)\n"},
+      {"BadNameIsPredicted",
+       {"SPOOL", "OUT+B", "PKT", "MSG"},
+       {{"SPOOL/OUT+B.PKT", "packet"}},
+       ExpectedReport()
+           .packet("SPOOL\\OUT+B.PKT")
+           .candidates({"SPOOL\\OU060190.PKT"})
+           .trap(64),
+       1,
+       "vortelin: rename SPOOL/OUT+B.PKT to SPOOL/OU060190.PKT: the old name: "
+       "the character '+' is not allowed in a DOS name\n"},
+      {"PacketDirectoryMissing",
+       {"NOWHERE", "OUTBOUND", "PKT", "MSG"},
+       {},
+       ExpectedReport()
+           .packet("NOWHERE\\OUTBOUND.PKT")
+           .notFound()
+           .between()
+           .packet("NOWHERE\\OUTBOUND.MSG")
+           .notFound()
+           .done(),
+       4,
+       "vortelin: packet directory NOWHERE does not exist: "
+       "NOWHERE/OUTBOUND.PKT cannot be saved\n"},
+  };
+}
+
+class DryRunTest : public ProgramTest,
+                   public testing::WithParamInterface<DryRunCase> {};
+
+TEST_P(DryRunTest, ReportsWhatARunWouldDoAndTouchesNothing) {
+  const DryRunCase& c = GetParam();
+  writeConfig(c.config);
+  scratch_.create(c.files);
+  const Listing before = scratch_.list();
+  for (const char* option : {"-n", "--dry-run"}) {
+    RunSetup setup;
+    setup.arguments = {option, "--exit-status"};
+    const RunResult result =
+        runEndingWith(c.status, setup, c.errors + kDryRunNote);
+    EXPECT_EQ(readable(result.output), readable(c.report)) << option;
+    EXPECT_EQ(scratch_.list(), before) << option;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DryRunTest, testing::ValuesIn(dryRunCases()),
+                         [](const testing::TestParamInfo<DryRunCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The same report as the run itself, which then does what the dry run said.
+TEST_F(ProgramTest, DryRunReportIsTheReportOfTheRun) {
+  writeConfig(kSpool);
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"},
+                   {"SPOOL/OUTBOUND.MSG", "message"},
+                   {"SPOOL/OU060190.PKT", "kept"}});
+  RunSetup dry;
+  dry.arguments = {"--dry-run"};
+  const RunResult predicted = run(dry, kDryRunNote);
+  const RunResult real = run();
+  EXPECT_EQ(readable(predicted.output), readable(real.output));
+  EXPECT_EQ(scratch_.list("SPOOL"), (Listing{{"OU060190.PKT", "kept"},
+                                             {"OU060190.PK2", "packet"},
+                                             {"OU060190.MSG", "message"}}));
+}
+
+}  // namespace
+}  // namespace vortelin::e2e

@@ -1,0 +1,59 @@
+// Standard error on the terminal that shows the screen: the report says it
+// all there, so no cause is written over it; a quiet run that finds
+// nothing draws nothing at all.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_test.h"
+
+namespace vortelin::e2e {
+namespace {
+
+const std::vector<std::string> kSpool = {"SPOOL", "OUTBOUND", "PKT", "MSG"};
+
+bool blank(const TerminalScreen& screen) {
+  for (const std::string& row : screen.rows) {
+    if (!row.empty()) return false;
+  }
+  return true;
+}
+
+TEST_F(ScreenTest, QuietRunThatFindsNothingLeavesTheTerminalUntouched) {
+  writeConfig(kSpool);
+  scratch_.addDirectory("SPOOL");
+  RunSetup setup;
+  setup.arguments = {"--quiet"};
+  const std::optional<TerminalScreen> screen = runOnScreen(setup);
+  ASSERT_TRUE(screen.has_value());
+  EXPECT_TRUE(blank(*screen)) << screen->text();
+  EXPECT_EQ(screen->cursorRow, 1);
+  EXPECT_EQ(screen->cursorColumn, 1);
+}
+
+TEST_F(ScreenTest, QuietRunWarnsOfAMissingPacketDirectoryAndDrawsNothingElse) {
+  writeConfig({"NOWHERE", "OUTBOUND", "PKT", "MSG"});
+  RunSetup setup;
+  setup.arguments = {"--quiet"};
+  const std::optional<TerminalScreen> screen = runOnScreen(setup);
+  ASSERT_TRUE(screen.has_value());
+  // One line of standard error, wrapped at the 80th column.
+  EXPECT_EQ(screen->row(1) + screen->row(2),
+            "vortelin: packet directory NOWHERE does not exist: "
+            "NOWHERE/OUTBOUND.PKT cannot be saved");
+  EXPECT_EQ(screen->row(1).size(), 80u);
+  EXPECT_EQ(screen->row(3), "");
+}
+
+TEST_F(ScreenTest, NoCauseIsWrittenOverTheReportOnItsTerminal) {
+  const std::optional<TerminalScreen> screen = runOnScreen();
+  ASSERT_TRUE(screen.has_value());
+  EXPECT_NE(screen->text().find("Error # 53 ... Aborting!"), std::string::npos)
+      << screen->text();
+  EXPECT_EQ(screen->text().find("vortelin:"), std::string::npos)
+      << screen->text();
+}
+
+}  // namespace
+}  // namespace vortelin::e2e
