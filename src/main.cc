@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/check_config.h"
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
 #include "host/change_directory-posix.h"
@@ -34,11 +35,6 @@ int main(int argc, char** argv) {
     case CommandAction::run:
       break;
   }
-  if (line.options.check) {
-    // Refused rather than run for real until the check is built.
-    errors.note(NotePriority::error, "--check is not available yet");
-    return commandLineFailureStatus;
-  }
   if (!line.operands.empty()) {
     errors.note(NotePriority::warning, operandsIgnoredNote(line.operands));
   }
@@ -51,5 +47,6 @@ int main(int argc, char** argv) {
       return commandLineFailureStatus;
     }
   }
+  if (line.options.check) return checkConfig(posixEnv());
   return runDriver(posixEnv(), line.options);
 }

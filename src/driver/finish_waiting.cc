@@ -29,7 +29,7 @@ std::string queueName(const PacketConfig& config, std::string_view entry) {
 // false when all of them are taken.
 bool finishUnderDatedName(Env& env, const PacketConfig& config,
                           const DosPath& packet, const Text& packetExt,
-                          const WaitingPacket& waiting) {
+                          const WaitingPacket& waiting, bool dryRun) {
   for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
     const Text candidateName =
         joinText(config.packetDir,
@@ -47,7 +47,8 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
     }
     env.errors.note(NotePriority::warning,
                     queueName(config, waiting.entry) + ", taken from " +
-                        waiting.takenFrom + " by an earlier run, saved as " +
+                        waiting.takenFrom + " by an earlier run, " +
+                        (dryRun ? "would be saved as " : "saved as ") +
                         linuxName(candidateName));
     return true;
   }
@@ -56,7 +57,7 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
 
 }  // namespace
 
-void finishWaitingPackets(Env& env, const PacketConfig& config) {
+void finishWaitingPackets(Env& env, const PacketConfig& config, bool dryRun) {
   const Text* const extensions[] = {&config.firstExt, &config.secondExt};
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
@@ -79,7 +80,8 @@ void finishWaitingPackets(Env& env, const PacketConfig& config) {
         continue;
       }
       ours = true;
-      finished = finishUnderDatedName(env, config, packet, *ext, waiting);
+      finished =
+          finishUnderDatedName(env, config, packet, *ext, waiting, dryRun);
       break;
     }
     if (!ours) {

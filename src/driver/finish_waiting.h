@@ -11,7 +11,10 @@ namespace vortelin {
 // looks at its own packets, and a note on standard error. One that finds
 // no free name waits on; so does whatever the queue holds that no run
 // made, and every run says so on standard error. A failure to name one is
-// raised, and the run ends before it takes a packet of its own.
-void finishWaitingPackets(Env& env, const PacketConfig& config);
+// raised, and the run ends before it takes a packet of its own. In a
+// `dryRun` (env.files as the dry run has them) the notes say what a run
+// would do.
+void finishWaitingPackets(Env& env, const PacketConfig& config,
+                          bool dryRun = false);
 
 }  // namespace vortelin

@@ -26,7 +26,7 @@ PacketOutcome savePackets(Env& env, Console& console, RunState& state) {
   console.clearScreen();
   showBanner(console);
   const PacketConfig config = loadConfig(env.files);
-  finishWaitingPackets(env, config);
+  finishWaitingPackets(env, config, state.dryRun);
   if (savePacket(env, console, config, config.firstExt, state) ==
       PacketOutcome::limitExceeded) {
     return PacketOutcome::limitExceeded;
@@ -143,6 +143,7 @@ int runWithOptions(Env& env, Console& console, const RunOptions& options,
                    RunState& state) {
   if (!options.dryRun) return runOnConsole(env, console, options, state);
   DryRunFileSystem files(env.files);
+  state.dryRun = true;
   Env dryEnv{files,        env.clock,   env.output,
              env.keyboard, env.signals, env.errors};
   return runOnConsole(dryEnv, console, options, state);

@@ -13,6 +13,8 @@ struct RunState {
   // The report, when it is held back until there is something to say;
   // none when it goes out as it is made.
   HeldOutput* heldReport = nullptr;
+  // Nothing is renamed: env.files is a DryRunFileSystem.
+  bool dryRun = false;
   // A packet's directory did not exist.
   bool directoryMissing = false;
   // Warnings for standard error, written once the run is over.

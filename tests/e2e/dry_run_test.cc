@@ -128,6 +128,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, DryRunTest, testing::ValuesIn(dryRunCases()),
                            return std::string(info.param.name);
                          });
 
+// Packets waiting from an earlier run are listed, not touched, and the
+// dry run's packets see the names they would be given.
+TEST_F(ProgramTest, DryRunListsWhatWaitsAndTouchesNothing) {
+  writeConfig(kSpool);
+  scratch_.create({{"SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT", "waits"},
+                   {"SPOOL/OUTBOUND.PKT", "packet"}});
+  const Listing before = scratch_.list();
+  RunSetup setup;
+  setup.arguments = {"--dry-run"};
+  const RunResult result =
+      run(setup,
+          "vortelin: SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT, taken from "
+          "OUTBOUND.PKT by an earlier run, would be saved as "
+          "SPOOL/OU060190.PKT\n" +
+              kDryRunNote);
+  EXPECT_EQ(
+      readable(result.output),
+      readable(ExpectedReport()
+                   .packet("SPOOL\\OUTBOUND.PKT")
+                   .candidates({"SPOOL\\OU060190.PKT", "SPOOL\\OU060190.PK2"})
+                   .between()
+                   .packet("SPOOL\\OUTBOUND.MSG")
+                   .notFound()
+                   .done()));
+  EXPECT_EQ(scratch_.list(), before);
+}
+
 // The same report as the run itself, which then does what the dry run said.
 TEST_F(ProgramTest, DryRunReportIsTheReportOfTheRun) {
   writeConfig(kSpool);

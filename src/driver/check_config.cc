@@ -1,0 +1,313 @@
+#include "driver/check_config.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "config/load_config.h"
+#include "driver/dated_name.h"
+#include "driver/file_exists.h"
+#include "driver/name_fault_text.h"
+#include "driver/save_packet.h"
+#include "host/linux_path.h"
+#include "services/error_code.h"
+
+namespace vortelin {
+namespace {
+
+// Only the first four lines are read by a run; what follows never matters.
+constexpr std::size_t configLines = 4;
+constexpr std::size_t mostBytesLooked = 4 * (32766 + 2) + 1;
+constexpr char endMark = 0x1A;
+
+const char* const lineRoles[configLines] = {
+    "the packet directory", "the base name", "the first extension",
+    "the second extension"};
+
+class Checker {
+ public:
+  explicit Checker(Env& env) : env_(env) {}
+
+  int run();
+
+ private:
+  void say(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    env_.output.write(line);
+  }
+  void problem(std::string_view text) {
+    ++problems_;
+    say(std::string(configFileName) + ": " + std::string(text));
+  }
+  void problemAt(std::size_t line, std::string_view text) {
+    problem("line " + std::to_string(line) + " (" + lineRoles[line - 1] +
+            "): " + std::string(text));
+  }
+
+  bool readBytes();
+  void checkLines();
+  // False when the packet directory lies on another drive.
+  bool checkNames(const PacketConfig& config);
+  void checkDirectory(const PacketConfig& config);
+  void tellPacket(const PacketConfig& config, const Text& packetExt);
+  void tellWaiting(const PacketConfig& config);
+
+  Env& env_;
+  std::string bytes_;
+  // The first lines as a run reads them (ended by CR), or, in a file
+  // without a CR, as a Linux editor shows them (ended by LF).
+  std::vector<std::string> lines_;
+  int problems_ = 0;
+};
+
+bool Checker::readBytes() {
+  FileHandle file = -1;
+  if (env_.files.open(parseDosPath(configFileName), file) != HostError::none) {
+    ++problems_;
+    const std::string_view failure = env_.files.lastFailure();
+    say(failure.empty() ? std::string(configFileName) + ": cannot be opened"
+                        : std::string(failure));
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    std::size_t count = 0;
+    if (env_.files.read(file, buffer, count) != HostError::none) {
+      ++problems_;
+      say(env_.files.lastFailure());
+      env_.files.close(file);
+      return false;
+    }
+    if (count == 0) break;
+    bytes_.append(buffer, count);
+    if (bytes_.size() >= mostBytesLooked) break;
+  }
+  env_.files.close(file);
+  return true;
+}
+
+void Checker::checkLines() {
+  const std::string_view text =
+      std::string_view(bytes_).substr(0, bytes_.find(endMark));
+  const bool hasCr = text.find('\r') != std::string_view::npos;
+  const char end = hasCr ? '\r' : '\n';
+  std::size_t start = 0;
+  while (start < text.size() && lines_.size() < configLines) {
+    std::size_t stop = text.find(end, start);
+    if (stop == std::string_view::npos) stop = text.size();
+    lines_.emplace_back(text.substr(start, stop - start));
+    start = stop + 1;
+    if (hasCr && start < text.size() && text[start] == '\n') ++start;
+  }
+  if (!hasCr && text.find('\n') != std::string_view::npos) {
+    problem(
+        "lines end in LF alone, as a Linux editor ends them; a run reads "
+        "CR LF, so it finds one line and stops with error 62 (mend it with: "
+        "sed -i 's/$/\\r/' " +
+        std::string(configFileName) + ")");
+  }
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::string& line = lines_[i];
+    std::string shown = line;
+    if (hasCr && !shown.empty() && shown.front() == '\n') shown.erase(0, 1);
+    if (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t')) {
+      problemAt(i + 1, "ends in blanks (\"" + shown +
+                           "\"); they are part of the name, which then "
+                           "matches no file");
+    }
+  }
+  if (lines_.size() < configLines && hasCr) {
+    problem("ends after line " + std::to_string(lines_.size()) +
+            "; a run needs four lines and stops with error 62");
+  }
+}
+
+bool Checker::checkNames(const PacketConfig& config) {
+  // The drive: the whole file tree is C:.
+  if (config.packetDir.size() >= 2 && config.packetDir[1] == ':' &&
+      config.packetDir[0] != 'C') {
+    problemAt(1, std::string("drive ") + config.packetDir[0] +
+                     ": does not exist on Linux (the whole file tree is "
+                     "drive C:); a run finds no packet there");
+    return false;
+  }
+  const DosPath packet = parseDosPath(packetNameOf(config, config.firstExt));
+  // A directory part longer than eight plus three is renamed from its full
+  // form, another directory.
+  for (std::size_t i = 0; i + 1 < packet.parts.size(); ++i) {
+    const DosPart& part = packet.parts[i];
+    if (part.full.size() > part.given.size()) {
+      problemAt(1, "the directory " + part.given +
+                       " is longer than eight plus three characters; a run "
+                       "finds a packet in it but renames in " +
+                       part.full + " (error 76)");
+    }
+  }
+  if (config.baseName.size() > 8) {
+    problemAt(2, "the base name " + config.baseName +
+                     " is longer than eight characters; a run would refuse "
+                     "to rename its packets (error 64)");
+  }
+  for (std::size_t i = 2; i < lines_.size(); ++i) {
+    const std::string extension = lines_[i].substr(0, lines_[i].find('\n'));
+    if (extension.size() > 3) {
+      say(std::string(configFileName) + ": line " + std::to_string(i + 1) +
+          " (" + lineRoles[i] + "): " + extension +
+          " is cut to its first three characters");
+    }
+  }
+  // A character DOS refuses, in any of the names a run would rename; each
+  // line is told once.
+  std::vector<bool> told(configLines, false);
+  for (const Text* extension : {&config.firstExt, &config.secondExt}) {
+    const DosPath names[] = {
+        parseDosPath(packetNameOf(config, *extension)),
+        parseDosPath(
+            joinText(config.packetDir,
+                     datedName(env_.clock, config.baseName, *extension, 1)))};
+    for (const DosPath& name : names) {
+      if (name.fault == NameFault::none || name.fault == NameFault::longBase ||
+          name.fault == NameFault::otherDrive) {
+        continue;
+      }
+      std::size_t line = 1;
+      if (name.fault == NameFault::character ||
+          name.fault == NameFault::wildcard) {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+          if (lines_[i].find(name.faultCharacter) != std::string::npos) {
+            line = i + 1;
+            break;
+          }
+        }
+      }
+      if (told[line - 1]) continue;
+      told[line - 1] = true;
+      problemAt(line, std::string(nameFaultText(name).text()) +
+                          "; a run would refuse to rename (error 64)");
+    }
+  }
+  return true;
+}
+
+void Checker::checkDirectory(const PacketConfig& config) {
+  if (config.packetDir.empty()) return;
+  const DosPath packet = parseDosPath(packetNameOf(config, config.firstExt));
+  if (packet.parts.size() < 2 && packet.rooted) return;  // the root itself
+  Text directory = config.packetDir;
+  directory.pop_back();  // the backslash
+  const DosPath name = parseDosPath(directory);
+  const HostError answer = env_.files.probe(name, FileKind::openable);
+  const std::string path = linuxDirectoryOf(packet);
+  if (answer == HostError::isDirectory) return;
+  if (answer == HostError::none || answer == HostError::notRegularFile) {
+    problemAt(1, "the packet directory '" + path +
+                     "' is not a directory; a run finds no packet");
+  } else if (answer == HostError::notFound ||
+             answer == HostError::pathNotFound) {
+    problemAt(1, "the packet directory '" + path +
+                     "' does not exist; a run finds no packet");
+  } else {
+    problemAt(1, "the packet directory " + path + ": " +
+                     std::string(env_.files.lastFailure()));
+  }
+}
+
+void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
+  const DosPath packet = parseDosPath(packetNameOf(config, packetExt));
+  const bool present = fileExists(env_.files, packet, FileKind::regular);
+  std::string line = "packet " + linuxPathOf(packet) +
+                     (present ? ": there; a run today renames it to "
+                              : ": not there; a run today would name it ");
+  for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
+    const Text candidateName =
+        joinText(config.packetDir,
+                 datedName(env_.clock, config.baseName, packetExt, counter));
+    const DosPath candidate = parseDosPath(candidateName);
+    if (!fileExists(env_.files, candidate, FileKind::openable)) {
+      say(line + linuxPathOf(candidate));
+      return;
+    }
+  }
+  if (present) {
+    ++problems_;
+    say("packet " + linuxPathOf(packet) +
+        ": there, but all nine names of today are taken; a run stops at the "
+        "day's limit");
+  } else {
+    say("packet " + linuxPathOf(packet) +
+        ": not there; all nine names of today are taken");
+  }
+}
+
+void Checker::tellWaiting(const PacketConfig& config) {
+  const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
+  QueueListing listing;
+  if (env_.files.listWaiting(first, listing) != HostError::none) {
+    ++problems_;
+    say(env_.files.lastFailure());
+    return;
+  }
+  const std::string directory = linuxDirectoryOf(first);
+  const std::string queue =
+      (directory == "." ? "" : directory + "/") + ".vortelin";
+  if (!listing.refusal.empty()) {
+    ++problems_;
+    say(queue + " " + listing.refusal +
+        ": refused, so renames that need it cannot be made");
+  }
+  for (const WaitingPacket& waiting : listing.waiting) {
+    say("waiting: " + queue + "/" + waiting.entry + ", taken from " +
+        waiting.takenFrom + " by an earlier run; the next run names it");
+  }
+  for (const std::string& stranger : listing.strangers) {
+    say("waiting: " + queue + "/" + stranger +
+        ": not made by vortelin; left alone");
+  }
+}
+
+int Checker::run() {
+  if (readBytes()) {
+    checkLines();
+    PacketConfig config;
+    bool loaded = false;
+    try {
+      config = loadConfig(env_.files);
+      loaded = true;
+    } catch (const RunError&) {
+      // Said above, when it was about the lines; otherwise its cause.
+      if (problems_ == 0) problem(std::string(raisedCause().text()));
+    }
+    if (loaded) {
+      if (checkNames(config)) checkDirectory(config);
+      tellPacket(config, config.firstExt);
+      tellPacket(config, config.secondExt);
+      tellWaiting(config);
+    }
+  }
+  env_.files.closeAll();
+  if (problems_ == 0) {
+    say(std::string(configFileName) + ": a run would work");
+    return checkRunWouldWork;
+  }
+  say(std::string(configFileName) + ": a run would not work (" +
+      std::to_string(problems_) +
+      (problems_ == 1 ? " problem above)" : " problems above)"));
+  return checkRunWouldNot;
+}
+
+}  // namespace
+
+int checkConfig(Env& env) {
+  try {
+    return Checker(env).run();
+  } catch (const RunError&) {
+    env.errors.note(NotePriority::error, raisedCause().text());
+  } catch (const std::bad_alloc&) {
+    env.errors.note(NotePriority::error, "out of memory");
+  }
+  env.files.closeAll();
+  return checkRunWouldNot;
+}
+
+}  // namespace vortelin
