@@ -35,9 +35,6 @@ int main(int argc, char** argv) {
     case CommandAction::run:
       break;
   }
-  if (!line.operands.empty()) {
-    errors.note(NotePriority::warning, operandsIgnoredNote(line.operands));
-  }
   if (line.options.directory) {
     const std::string reason = enterDirectory(*line.options.directory);
     if (!reason.empty()) {
@@ -47,6 +44,11 @@ int main(int argc, char** argv) {
       return commandLineFailureStatus;
     }
   }
-  if (line.options.check) return checkConfig(posixEnv());
-  return runDriver(posixEnv(), line.options);
+  const int status = line.options.check ? checkConfig(posixEnv())
+                                        : runDriver(posixEnv(), line.options);
+  // Once the run is over, so that a screen on the same terminal keeps it.
+  if (!line.operands.empty()) {
+    errors.note(NotePriority::warning, operandsIgnoredNote(line.operands));
+  }
+  return status;
 }

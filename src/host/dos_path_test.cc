@@ -257,3 +257,40 @@ TEST(DosShortForm, CutsToEightAndThree) {
 
 }  // namespace
 }  // namespace vortelin
+
+namespace vortelin {
+namespace {
+
+TEST(FullForm, SaysWhichCheckANameFailed) {
+  struct Case {
+    const char* name;
+    NameFault fault;
+    char character;
+  };
+  const Case cases[] = {
+      {"SPOOL\\OUTBOUND.PKT", NameFault::none, 0},
+      {"SPOOL\\OUT+B.PKT", NameFault::character, '+'},
+      {"SPOOL\\OUT\xe9.PKT", NameFault::character, '\xe9'},
+      {"SPOOL\\OUT*.PKT", NameFault::wildcard, '*'},
+      {"C:\\..\\X", NameFault::aboveRoot, 0},
+      {"SPOOL\\...X", NameFault::dotDotPart, 0},
+      {"SPOOL\\A.B.C", NameFault::secondPeriod, 0},
+      {"SPOOL\\OUTBOUNDX.PKT", NameFault::longBase, 0},
+      {"D:X.PKT", NameFault::otherDrive, 0},
+      // The first check failed is the one told.
+      {"D:X+.PKT", NameFault::otherDrive, 0},
+      {"SPOOL\\A+.B.C", NameFault::character, '+'},
+  };
+  for (const Case& c : cases) {
+    const DosPath path = parseDosPath(c.name);
+    EXPECT_EQ(path.fault, c.fault) << c.name;
+    EXPECT_EQ(path.faultCharacter, c.character) << c.name;
+    EXPECT_EQ(path.verdict == NameVerdict::ok, c.fault == NameFault::none)
+        << c.name;
+  }
+  EXPECT_EQ(parseDosPath("C:\\" + std::string(130, 'A')).fault,
+            NameFault::tooLong);
+}
+
+}  // namespace
+}  // namespace vortelin

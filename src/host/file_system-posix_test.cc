@@ -371,5 +371,40 @@ TEST_F(PosixFileSystemTest, AFileHeldOpenIsKnownUnderEveryNameOfIt) {
   EXPECT_EQ(files.closeAll(), HostError::none);
 }
 
+// Each failure leaves what was asked and why, in Linux terms: the paths as
+// the call used them and the system's words.
+TEST_F(PosixFileSystemTest, TheLastFailureSaysWhatWasAskedAndWhy) {
+  scratch.addFile("SPOOL/OUTBOUND.PKT", "packet");
+  scratch.addDirectory("SPOOL/ou060190.pkt");
+  FileHandle file = -1;
+  EXPECT_EQ(files.lastFailure(), "");
+  EXPECT_EQ(files.open(parseDosPath("VORTELIN.DAT"), file),
+            HostError::notFound);
+  EXPECT_EQ(files.lastFailure(), "VORTELIN.DAT: No such file or directory");
+  EXPECT_EQ(files.open(parseDosPath("SPOOL"), file), HostError::isDirectory);
+  EXPECT_EQ(files.lastFailure(), "SPOOL: Is a directory");
+  EXPECT_EQ(probe("NOWHERE\\X.PKT"), HostError::pathNotFound);
+  EXPECT_EQ(files.lastFailure(), "NOWHERE/X.PKT: No such file or directory");
+  // The new name taken in other case: the entry that stands is named.
+  EXPECT_EQ(files.rename(parseDosPath("SPOOL\\OUTBOUND.PKT"),
+                         parseDosPath("SPOOL\\OU060190.PKT")),
+            HostError::alreadyExists);
+  EXPECT_EQ(files.lastFailure(),
+            "rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: the directory "
+            "SPOOL/ou060190.pkt stands there");
+  // The rename takes the full form, and so does its message.
+  EXPECT_EQ(files.rename(parseDosPath("SPOOLDIRX\\OUTBOUND.PKT"),
+                         parseDosPath("SPOOLDIRX\\OU060190.PKT")),
+            HostError::pathNotFound);
+  EXPECT_EQ(files.lastFailure(),
+            "rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: No "
+            "such file or directory");
+  // A success leaves the last failure as it was.
+  EXPECT_EQ(probe("SPOOL\\OUTBOUND.PKT"), HostError::none);
+  EXPECT_EQ(files.lastFailure(),
+            "rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: No "
+            "such file or directory");
+}
+
 }  // namespace
 }  // namespace vortelin

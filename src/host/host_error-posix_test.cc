@@ -62,5 +62,26 @@ TEST(HostErrorOf, OnlyDeviceErrorsAreDeviceLevel) {
   }
 }
 
+// The reason for a failure is the system's description of the error
+// number that gave it, in the C locale's words, or the host layer's own
+// words when no number gave it.
+TEST(ReasonFor, TheSystemsWordsForTheNumberThatGaveTheFailure) {
+  forgetConvertedError();
+  EXPECT_EQ(lastConvertedError(), 0);
+  EXPECT_EQ(hostErrorOf(EACCES), HostError::accessDenied);
+  EXPECT_EQ(lastConvertedError(), EACCES);
+  EXPECT_EQ(reasonFor(HostError::accessDenied), "Permission denied");
+  EXPECT_EQ(hostErrorOf(ENOENT, FailedName::directory),
+            HostError::pathNotFound);
+  EXPECT_EQ(reasonFor(HostError::pathNotFound), "No such file or directory");
+  // A failure the last number does not stand for has words of its own.
+  EXPECT_EQ(reasonFor(HostError::alreadyExists), "the new name is taken");
+  forgetConvertedError();
+  EXPECT_EQ(reasonFor(HostError::notRegularFile), "not a regular file");
+  EXPECT_EQ(reasonFor(HostError::deviceFailure), "Input/output error");
+  EXPECT_EQ(reasonOf(EROFS), "Read-only file system");
+  EXPECT_EQ(reasonOf(99999), "Unknown error 99999");
+}
+
 }  // namespace
 }  // namespace vortelin

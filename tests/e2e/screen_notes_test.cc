@@ -46,6 +46,27 @@ TEST_F(ScreenTest, QuietRunWarnsOfAMissingPacketDirectoryAndDrawsNothingElse) {
   EXPECT_EQ(screen->row(3), "");
 }
 
+// Held back until the packet is found, the report then shows as a run
+// without --quiet shows it.
+TEST_F(ScreenTest, QuietRunThatFindsAPacketShowsTheWholeReport) {
+  ScratchDirectory plain;
+  for (const ScratchDirectory* spool : {&scratch_, &plain}) {
+    spool->addFile("VORTELIN.DAT", configFile(kSpool));
+    spool->addFile("SPOOL/OUTBOUND.PKT", "packet");
+  }
+  RunSetup plainSetup;
+  plainSetup.directory = plain.path();
+  const std::optional<TerminalScreen> expected = runOnScreen(plainSetup);
+  RunSetup setup;
+  setup.arguments = {"--quiet"};
+  const std::optional<TerminalScreen> screen = runOnScreen(setup);
+  ASSERT_TRUE(expected.has_value() && screen.has_value());
+  EXPECT_EQ(screen->text(), expected->text());
+  EXPECT_EQ(screen->cursorRow, expected->cursorRow);
+  EXPECT_EQ(screen->cursorShown, expected->cursorShown);
+  EXPECT_EQ(scratch_.list("SPOOL"), (Listing{{"OU060190.PKT", "packet"}}));
+}
+
 TEST_F(ScreenTest, NoCauseIsWrittenOverTheReportOnItsTerminal) {
   const std::optional<TerminalScreen> screen = runOnScreen();
   ASSERT_TRUE(screen.has_value());

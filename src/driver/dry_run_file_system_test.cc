@@ -1,0 +1,110 @@
+#include "driver/dry_run_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "host/testing/fake_file_system.h"
+
+namespace vortelin {
+namespace {
+
+using testing::FakeFileSystem;
+
+DosPath name(std::string_view text) { return parseDosPath(text); }
+
+class DryRunFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.addFile("C:\\SPOOL\\OUTBOUND.PKT", "packet");
+    files.addFile("C:\\SPOOL\\OU060190.PKT", "kept");
+    files.addDirectory("C:\\SPOOL\\OU060190.PK3");
+  }
+  FakeFileSystem files;
+  DryRunFileSystem dry{files};
+};
+
+TEST_F(DryRunFileSystemTest, RenamesOnlyInWhatItTellsLaterTests) {
+  EXPECT_EQ(dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"),
+                       name("C:\\SPOOL\\OU060190.PK2")),
+            HostError::none);
+  EXPECT_TRUE(files.renames.empty());
+  EXPECT_TRUE(files.hasFile("C:\\SPOOL\\OUTBOUND.PKT"));
+  EXPECT_FALSE(files.hasFile("C:\\SPOOL\\OU060190.PK2"));
+  // Every spelling of the names sees the rename.
+  EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OU060190.PK2"), FileKind::openable),
+            HostError::none);
+  EXPECT_EQ(dry.probe(name("\\spool\\ou060190.pk2"), FileKind::regular),
+            HostError::none);
+  EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OUTBOUND.PKT"), FileKind::regular),
+            HostError::notFound);
+  EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OU060190.PKT"), FileKind::openable),
+            HostError::none);
+}
+
+TEST_F(DryRunFileSystemTest, RefusesWhatTheHostWouldRefuseThatCanBeTold) {
+  struct Case {
+    const char* from;
+    const char* to;
+    HostError answer;
+  };
+  const Case cases[] = {
+      {"C:\\SPOOL\\OUTBOUND.MSG", "C:\\SPOOL\\OU060190.MSG",
+       HostError::notFound},
+      {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\OU060190.PKT",
+       HostError::alreadyExists},
+      {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\ou060190.pkt",
+       HostError::alreadyExists},
+      {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\OU060190.PK3",
+       HostError::alreadyExists},
+      {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\NOWHERE\\OU060190.PK2",
+       HostError::pathNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dry.rename(name(c.from), name(c.to)), c.answer) << c.to;
+  }
+  EXPECT_TRUE(files.renames.empty());
+  // A refusal of its own says what was asked.
+  dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"), name("C:\\SPOOL\\OU060190.PK3"));
+  EXPECT_EQ(dry.lastFailure(),
+            "rename /SPOOL/OUTBOUND.PKT to /SPOOL/OU060190.PK3: a file or "
+            "directory stands there (in some case)");
+}
+
+TEST_F(DryRunFileSystemTest, ARenamedPacketIsGoneAndItsNewNameTaken) {
+  ASSERT_EQ(dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"),
+                       name("C:\\SPOOL\\OU060190.PK2")),
+            HostError::none);
+  EXPECT_EQ(dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"),
+                       name("C:\\SPOOL\\OU060190.PK4")),
+            HostError::notFound);
+  EXPECT_EQ(dry.rename(name("C:\\SPOOL\\OU060190.PKT"),
+                       name("C:\\SPOOL\\OU060190.PK2")),
+            HostError::alreadyExists);
+  // What the dry run renamed can be renamed on, and its old name is free.
+  EXPECT_EQ(dry.rename(name("C:\\SPOOL\\OU060190.PK2"),
+                       name("C:\\SPOOL\\OUTBOUND.PKT")),
+            HostError::none);
+  EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OUTBOUND.PKT"), FileKind::regular),
+            HostError::none);
+  EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OU060190.PK2"), FileKind::regular),
+            HostError::notFound);
+}
+
+TEST_F(DryRunFileSystemTest, WaitingPacketsAreListedNeverFinished) {
+  WaitingPacket waiting;
+  waiting.entry = "q1-OUTBOUND.PKT";
+  waiting.takenFrom = "OUTBOUND.PKT";
+  EXPECT_EQ(dry.finishWaiting(name("C:\\SPOOL\\OUTBOUND.PKT"), waiting,
+                              name("C:\\SPOOL\\OU060190.PK2")),
+            HostError::none);
+  EXPECT_EQ(dry.finishWaiting(name("C:\\SPOOL\\OUTBOUND.PKT"), waiting,
+                              name("C:\\SPOOL\\OU060190.PK2")),
+            HostError::alreadyExists);
+  EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OU060190.PK2"), FileKind::openable),
+            HostError::none);
+  dry.tidyQueue(name("C:\\SPOOL\\OUTBOUND.PKT"));
+  EXPECT_EQ(files.tidies, 0);
+  EXPECT_TRUE(files.finishes.empty());
+}
+
+}  // namespace
+}  // namespace vortelin
