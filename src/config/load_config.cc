@@ -75,12 +75,17 @@ PacketConfig loadConfig(FileSystem& files) {
     raisedCause() = causeOf(failure, raisedCause(), lineNumber, sawLf);
     throw;
   }
+  const PacketConfig config = packetConfigOf(lines);
+  reader.close();
+  return config;
+}
+
+PacketConfig packetConfigOf(const Text (&lines)[4]) {
   PacketConfig config;
   config.packetDir = directoryOf(upperAscii(lines[0]));
   config.baseName = baseNameOf(upperAscii(lines[1]));
   config.firstExt = extensionOf(upperAscii(lines[2]));
   config.secondExt = extensionOf(upperAscii(lines[3]));
-  reader.close();
   return config;
 }
 

@@ -22,4 +22,8 @@ inline constexpr std::string_view configFileName = "VORTELIN.DAT";
 // failure leaves the file open, for FileSystem::closeAll at the run's end.
 PacketConfig loadConfig(FileSystem& files);
 
+// The PacketConfig that the four lines `lines` (as they stand in the file,
+// without their line ends) give, as loadConfig makes it.
+PacketConfig packetConfigOf(const Text (&lines)[4]);
+
 }  // namespace vortelin

@@ -59,6 +59,8 @@ class Checker {
   // without a CR, as a Linux editor shows them (ended by LF).
   std::vector<std::string> lines_;
   int problems_ = 0;
+  // The lines end in LF alone.
+  bool lfAlone_ = false;
 };
 
 bool Checker::readBytes() {
@@ -100,7 +102,8 @@ void Checker::checkLines() {
     start = stop + 1;
     if (hasCr && start < text.size() && text[start] == '\n') ++start;
   }
-  if (!hasCr && text.find('\n') != std::string_view::npos) {
+  lfAlone_ = !hasCr && text.find('\n') != std::string_view::npos;
+  if (lfAlone_) {
     problem(
         "lines end in LF alone, as a Linux editor ends them; a run reads "
         "CR LF, so it finds one line and stops with error 62 (mend it with: "
@@ -138,23 +141,23 @@ bool Checker::checkNames(const PacketConfig& config) {
   for (std::size_t i = 0; i + 1 < packet.parts.size(); ++i) {
     const DosPart& part = packet.parts[i];
     if (part.full.size() > part.given.size()) {
-      problemAt(1, "the directory " + part.given +
-                       " is longer than eight plus three characters; a run "
-                       "finds a packet in it but renames in " +
-                       part.full + " (error 76)");
+      problemAt(1, "the directory '" + part.given +
+                       "' is longer than eight plus three characters; a run "
+                       "finds a packet in it but renames in '" +
+                       part.full + "' (error 76)");
     }
   }
   if (config.baseName.size() > 8) {
-    problemAt(2, "the base name " + config.baseName +
-                     " is longer than eight characters; a run would refuse "
+    problemAt(2, "the base name '" + config.baseName +
+                     "' is longer than eight characters; a run would refuse "
                      "to rename its packets (error 64)");
   }
   for (std::size_t i = 2; i < lines_.size(); ++i) {
     const std::string extension = lines_[i].substr(0, lines_[i].find('\n'));
     if (extension.size() > 3) {
       say(std::string(configFileName) + ": line " + std::to_string(i + 1) +
-          " (" + lineRoles[i] + "): " + extension +
-          " is cut to its first three characters");
+          " (" + lineRoles[i] + "): '" + extension +
+          "' is cut to its first three characters");
     }
   }
   // A character DOS refuses, in any of the names a run would rename; each
@@ -277,6 +280,19 @@ int Checker::run() {
     } catch (const RunError&) {
       // Said above, when it was about the lines; otherwise its cause.
       if (problems_ == 0) problem(std::string(raisedCause().text()));
+    }
+    if (!loaded && lfAlone_ && lines_.size() == configLines) {
+      // The rest is checked as the file will be read once it is mended.
+      Text lines[configLines];
+      for (std::size_t i = 0; i < configLines; ++i) {
+        for (char c : lines_[i]) {
+          if (c != '\0') lines[i] += c;
+        }
+      }
+      config = packetConfigOf(lines);
+      loaded = true;
+      say(std::string(configFileName) +
+          ": read as a run will read it once mended:");
     }
     if (loaded) {
       if (checkNames(config)) checkDirectory(config);

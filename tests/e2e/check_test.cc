@@ -53,8 +53,32 @@ std::vector<CheckCase> checkCases() {
        {{"VORTELIN.DAT", "SPOOL\nOUTBOUND\nPKT\nMSG\n"}, {"SPOOL/", ""}},
        "VORTELIN.DAT: lines end in LF alone, as a Linux editor ends them; a "
        "run reads CR LF, so it finds one line and stops with error 62 (mend "
-       "it with: sed -i 's/$/\\r/' VORTELIN.DAT)\n" +
+       "it with: sed -i 's/$/\\r/' VORTELIN.DAT)\n"
+       "VORTELIN.DAT: read as a run will read it once mended:\n"
+       "packet SPOOL/OUTBOUND.PKT: not there; a run today would name it "
+       "SPOOL/OU060190.PKT\n"
+       "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
+       "SPOOL/OU060190.MSG\n" +
            wouldNot(1),
+       1},
+      {"LinesEndedByLineFeedAloneAndMore",
+       {{"VORTELIN.DAT", "SPOL\nOUTBOUND \nPKT\nMSG"}, {"SPOOL/", ""}},
+       "VORTELIN.DAT: lines end in LF alone, as a Linux editor ends them; a "
+       "run reads CR LF, so it finds one line and stops with error 62 (mend "
+       "it with: sed -i 's/$/\\r/' VORTELIN.DAT)\n"
+       "VORTELIN.DAT: line 2 (the base name): ends in blanks (\"OUTBOUND \"); "
+       "they are part of the name, which then matches no file\n"
+       "VORTELIN.DAT: read as a run will read it once mended:\n"
+       "VORTELIN.DAT: line 2 (the base name): the base name 'OUTBOUND ' is "
+       "longer than eight characters; a run would refuse to rename its "
+       "packets (error 64)\n"
+       "VORTELIN.DAT: line 1 (the packet directory): the packet directory "
+       "'SPOL' does not exist; a run finds no packet\n"
+       "packet SPOL/OUTBOUND .PKT: not there; a run today would name it "
+       "SPOL/OU060190.PKT\n"
+       "packet SPOL/OUTBOUND .MSG: not there; a run today would name it "
+       "SPOL/OU060190.MSG\n" +
+           wouldNot(4),
        1},
       {"ThreeLines",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n"}, {"SPOOL/", ""}},
@@ -102,14 +126,14 @@ std::vector<CheckCase> checkCases() {
       {"NamesLongerThanEightPlusThreeAndABadCharacter",
        {{"VORTELIN.DAT", "SPOOLDIRX\r\nOUTBOUNDX\r\nPKTX\r\nM+G\r\n"},
         {"SPOOLDIRX/", ""}},
-       "VORTELIN.DAT: line 1 (the packet directory): the directory SPOOLDIRX "
+       "VORTELIN.DAT: line 1 (the packet directory): the directory 'SPOOLDIRX' "
        "is longer than eight plus three characters; a run finds a packet in "
-       "it but renames in SPOOLDIR.X (error 76)\n"
-       "VORTELIN.DAT: line 2 (the base name): the base name OUTBOUNDX is "
+       "it but renames in 'SPOOLDIR.X' (error 76)\n"
+       "VORTELIN.DAT: line 2 (the base name): the base name 'OUTBOUNDX' is "
        "longer than eight characters; a run would refuse to rename its "
        "packets (error 64)\n"
-       "VORTELIN.DAT: line 3 (the first extension): PKTX is cut to its first "
-       "three characters\n"
+       "VORTELIN.DAT: line 3 (the first extension): 'PKTX' is cut to its "
+       "first three characters\n"
        "VORTELIN.DAT: line 4 (the second extension): the character '+' is not "
        "allowed in a DOS name; a run would refuse to rename (error 64)\n"
        "packet SPOOLDIRX/OUTBOUNDX.PKT: not there; a run today would name it "
