@@ -7,29 +7,22 @@
 #include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/dos_case.h"
+#include "host/linux_path.h"
 #include "services/error_number_for.h"
 
 namespace vortelin {
 namespace {
 
-// A DOS name as a Linux user reads it.
-std::string linuxName(std::string_view dosName) {
-  std::string name(dosName);
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  return name;
-}
-
-std::string queueName(const PacketConfig& config, std::string_view entry) {
-  return linuxName(config.packetDir) + ".vortelin/" + std::string(entry);
+std::string queueName(const DosPath& packet, std::string_view entry) {
+  return linuxDirectoryOf(packet, Spelling::full) + "/.vortelin/" +
+         std::string(entry);
 }
 
 // Gives `waiting` the first free name of today's series of `packetExt`;
 // false when all of them are taken.
 bool finishUnderDatedName(Env& env, const PacketConfig& config,
                           const DosPath& packet, const Text& packetExt,
-                          const WaitingPacket& waiting, bool dryRun) {
+                          const WaitingPacket& waiting, RunState& state) {
   for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
     const Text candidateName =
         joinText(config.packetDir,
@@ -45,11 +38,11 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
     if (const ErrorCode code = errorNumberFor(HostOperation::rename, error)) {
       raise(code, FailureCause{env.files.lastFailure()});
     }
-    env.errors.note(NotePriority::warning,
-                    queueName(config, waiting.entry) + ", taken from " +
-                        waiting.takenFrom + " by an earlier run, " +
-                        (dryRun ? "would be saved as " : "saved as ") +
-                        linuxName(candidateName));
+    state.queueNotes.push_back(
+        queueName(packet, waiting.entry) + ", taken from " + waiting.takenFrom +
+        " by an earlier run, " +
+        (state.dryRun ? "would be saved as " : "saved as ") +
+        linuxPathOf(candidate, Spelling::full));
     return true;
   }
   return false;
@@ -57,7 +50,8 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
 
 }  // namespace
 
-void finishWaitingPackets(Env& env, const PacketConfig& config, bool dryRun) {
+void finishWaitingPackets(Env& env, const PacketConfig& config,
+                          RunState& state) {
   const Text* const extensions[] = {&config.firstExt, &config.secondExt};
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
@@ -66,9 +60,9 @@ void finishWaitingPackets(Env& env, const PacketConfig& config, bool dryRun) {
     raise(code, FailureCause{env.files.lastFailure()});
   }
   if (!listing.refusal.empty()) {
-    env.errors.note(NotePriority::warning,
-                    queueName(config, "") + " " + listing.refusal +
-                        ": refused, so renames that need it cannot be made");
+    state.queueNotes.push_back(
+        linuxDirectoryOf(first, Spelling::full) + "/.vortelin " +
+        listing.refusal + ": refused, so renames that need it cannot be made");
   }
   for (const WaitingPacket& waiting : listing.waiting) {
     bool finished = false, ours = false;
@@ -81,18 +75,16 @@ void finishWaitingPackets(Env& env, const PacketConfig& config, bool dryRun) {
       }
       ours = true;
       finished =
-          finishUnderDatedName(env, config, packet, *ext, waiting, dryRun);
+          finishUnderDatedName(env, config, packet, *ext, waiting, state);
       break;
     }
     if (!ours) {
-      env.errors.note(NotePriority::warning,
-                      queueName(config, waiting.entry) +
-                          " waits: taken from neither packet name of "
-                          "VORTELIN.DAT; left alone");
+      state.queueNotes.push_back(queueName(first, waiting.entry) +
+                                 " waits: taken from neither packet name of "
+                                 "VORTELIN.DAT; left alone");
     } else if (!finished) {
-      env.errors.note(NotePriority::warning,
-                      queueName(config, waiting.entry) +
-                          " waits: all nine names of today are taken");
+      state.queueNotes.push_back(queueName(first, waiting.entry) +
+                                 " waits: all nine names of today are taken");
     }
   }
   if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&
@@ -100,9 +92,8 @@ void finishWaitingPackets(Env& env, const PacketConfig& config, bool dryRun) {
     env.files.tidyQueue(first);  // left by a run killed before it took one
   }
   for (const std::string& stranger : listing.strangers) {
-    env.errors.note(
-        NotePriority::warning,
-        queueName(config, stranger) + ": not made by vortelin; left alone");
+    state.queueNotes.push_back(queueName(first, stranger) +
+                               ": not made by vortelin; left alone");
   }
 }
 

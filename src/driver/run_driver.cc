@@ -26,7 +26,7 @@ PacketOutcome savePackets(Env& env, Console& console, RunState& state) {
   console.clearScreen();
   showBanner(console);
   const PacketConfig config = loadConfig(env.files);
-  finishWaitingPackets(env, config, state.dryRun);
+  finishWaitingPackets(env, config, state);
   if (savePacket(env, console, config, config.firstExt, state) ==
       PacketOutcome::limitExceeded) {
     return PacketOutcome::limitExceeded;
@@ -69,6 +69,9 @@ void letOutForFailure(RunState& state) {
 // as it was found.
 void tellEnd(Env& env, const RunOptions& options, const RunState& state,
              const std::optional<FailureCause>& cause) {
+  for (const std::string& note : state.queueNotes) {
+    env.errors.note(NotePriority::warning, note);
+  }
   const bool reportShown =
       state.heldReport == nullptr || !state.heldReport->held();
   // On the terminal that shows the report the report says it all.

@@ -19,6 +19,10 @@ struct RunState {
   bool directoryMissing = false;
   // Warnings for standard error, written once the run is over.
   std::vector<std::string> warnings;
+  // What was finished in, or still waits in, the queue of the packet
+  // directory: written once the run is over, also on the terminal that
+  // shows the report, which does not tell of it.
+  std::vector<std::string> queueNotes;
   // Why the run stopped at the day's limit, when it did.
   FailureCause limitCause;
 

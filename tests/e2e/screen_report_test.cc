@@ -74,6 +74,34 @@ TEST_F(ScreenTest, WorkedExample) {
                      {"OU060190.PK3", "the new packet"}}));
 }
 
+// A packet that an earlier run left waiting is told of on standard error,
+// which is the screen's terminal here: below the whole report, once the
+// terminal is left as it was found, never in the middle of the drawing.
+TEST_F(ScreenTest, WhatWasFinishedFromTheQueueIsToldBelowTheReport) {
+  writeConfig({"SPOOL\\", "OUTBOUND", "PKT", "MSG"});
+  scratch_.create({{"SPOOL/.vortelin/q1-OUTBOUND.PKT", "waited"}});
+
+  std::optional<TerminalScreen> screen = runOnScreen();
+  ASSERT_TRUE(screen);
+
+  std::vector<std::string> expected = bannerLines();
+  for (const std::string row :
+       {"Packet Name: SPOOL\\OUTBOUND.PKT",
+        "Changing To: Not Found - Unchanged!", "",
+        "Packet Name: SPOOL\\OUTBOUND.MSG",
+        "Changing To: Not Found - Unchanged!", "", "Done ...", "",
+        "vortelin: SPOOL/.vortelin/q1-OUTBOUND.PKT, taken from OUTBOUND.PKT by "
+        "an earlier run, saved as SPOOL/OU060190.PKT"}) {
+    expected.push_back(row);
+  }
+  ASSERT_GE(screen->rows.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    EXPECT_EQ(screen->rows[row].substr(0, 80), expected[row].substr(0, 80))
+        << "row " << row + 1;
+  }
+  EXPECT_EQ(scratch_.list("SPOOL"), (Listing{{"OU060190.PKT", "waited"}}));
+}
+
 // Q060190.P is two characters shorter than "Working ...", whose last two
 // periods stay visible behind it.
 TEST_F(ScreenTest, ShortFirstCandidateLeavesTheRestOfWorkingVisible) {
