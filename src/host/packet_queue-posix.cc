@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <set>
 
 #include "host/dos_case.h"
@@ -16,25 +15,6 @@ namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Reads a number at the front of `text` and the '-' behind it.
-bool takeNumber(std::string_view& text, unsigned long long& number) {
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end == text.data() ||
-      end == text.data() + text.size() || *end != '-') {
-    return false;
-  }
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
-  return true;
-}
-
-unsigned long long serialOf(std::string_view name) {
-  unsigned long long serial = 0;
-  if (name.empty()) return 0;
-  name.remove_prefix(1);
-  return takeNumber(name, serial) ? serial : 0;
 }
 
 // Whether every user who may write the queue may write the packet
@@ -192,7 +172,7 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
   }
   // In the order they were taken, so that older packets get older names.
   std::ranges::sort(waiting, {}, [](const WaitingPacket& packet) {
-    return serialOf(packet.entry);
+    return queueSerialOf(packet.entry);
   });
   return HostError::none;
 }
@@ -214,7 +194,7 @@ std::string PacketQueue::freeName(std::string_view from, std::string_view to) {
   std::set<unsigned long long> serials;
   std::vector<std::string> names;
   if (calls_.entries(queue_.get(), names) == 0) {
-    for (const std::string& name : names) serials.insert(serialOf(name));
+    for (const std::string& name : names) serials.insert(queueSerialOf(name));
   }
   unsigned long long serial = 1;
   while (serials.contains(serial)) ++serial;

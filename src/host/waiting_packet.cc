@@ -6,8 +6,7 @@ namespace vortelin {
 namespace {
 
 // Reads a number at the front of `text` and the '-' behind it.
-bool takeNumber(std::string_view& text) {
-  unsigned long long number = 0;
+bool takeNumber(std::string_view& text, unsigned long long& number) {
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end == text.data() ||
@@ -25,8 +24,9 @@ bool parseQueueEntry(std::string_view name, WaitingPacket& waiting) {
   const char form = name.front();
   std::string_view rest = name.substr(1);
   if (form != 'q' && form != 'c' && form != 'l') return false;
-  if (!takeNumber(rest)) return false;
-  if (form == 'l' && !takeNumber(rest)) return false;
+  unsigned long long number = 0;
+  if (!takeNumber(rest, number)) return false;
+  if (form == 'l' && !takeNumber(rest, number)) return false;
   std::string_view meantFor;
   if (form == 'q') {
     if (const auto plus = rest.find('+'); plus != rest.npos) {
@@ -41,6 +41,13 @@ bool parseQueueEntry(std::string_view name, WaitingPacket& waiting) {
   waiting.meantFor = meantFor;
   waiting.named = false;
   return true;
+}
+
+unsigned long long queueSerialOf(std::string_view name) {
+  unsigned long long serial = 0;
+  if (name.empty()) return 0;
+  name.remove_prefix(1);
+  return takeNumber(name, serial) ? serial : 0;
 }
 
 }  // namespace vortelin

@@ -33,4 +33,8 @@ struct QueueListing {
 // left, "c<k>-<from>" and "l<k>-<n>-<from>". false for any other name.
 bool parseQueueEntry(std::string_view name, WaitingPacket& waiting);
 
+// The number <k> of a queue entry's name, of any form; 0 for any other
+// name.
+unsigned long long queueSerialOf(std::string_view name);
+
 }  // namespace vortelin
