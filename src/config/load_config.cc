@@ -2,13 +2,12 @@
 
 #include "config/line_reader.h"
 #include "config/upper_ascii.h"
+#include "dos/entry_name.h"
 #include "services/error_code.h"
 #include "services/text.h"
 
 namespace vortelin {
 namespace {
-
-constexpr int maxExtensionLength = 3;
 
 Text directoryOf(const Text& line) {
   // Only the backslash ends a directory: "C:" and "C:/PKT/" get one too.
@@ -24,7 +23,7 @@ Text baseNameOf(const Text& line) {
 
 Text extensionOf(const Text& line) {
   if (line.size() <= maxExtensionLength) return line;
-  return leftText(line, maxExtensionLength);
+  return leftText(line, static_cast<int>(maxExtensionLength));
 }
 
 // The cause of `failure`, raised while line `lineNumber` (1 to 4) was read

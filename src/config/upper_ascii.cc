@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/dos_case.h"
+#include "dos/dos_case.h"
 #include "services/error_code.h"
 
 namespace vortelin {

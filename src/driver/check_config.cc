@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/load_config.h"
+#include "dos/dos_path.h"
 #include "driver/dated_name.h"
 #include "driver/file_exists.h"
 #include "driver/name_fault_text.h"
@@ -127,9 +128,9 @@ void Checker::checkLines() {
 }
 
 bool Checker::checkNames(const PacketConfig& config) {
-  // The drive: the whole file tree is C:.
+  // The drive: the whole file tree is the host's one drive.
   if (config.packetDir.size() >= 2 && config.packetDir[1] == ':' &&
-      config.packetDir[0] != 'C') {
+      !isHostDrive(config.packetDir[0])) {
     problemAt(1, std::string("drive ") + config.packetDir[0] +
                      ": does not exist on Linux (the whole file tree is "
                      "drive C:); a run finds no packet there");
@@ -147,7 +148,7 @@ bool Checker::checkNames(const PacketConfig& config) {
                        part.full + "' (error 76)");
     }
   }
-  if (config.baseName.size() > 8) {
+  if (config.baseName.size() > maxBaseLength) {
     problemAt(2, "the base name '" + config.baseName +
                      "' is longer than eight characters; a run would refuse "
                      "to rename its packets (error 64)");

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "dos/dos_case.h"
 #include "driver/dated_name.h"
 #include "driver/file_exists.h"
 #include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
-#include "host/dos_case.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
 
@@ -70,7 +70,7 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
       const DosPath packet = parseDosPath(packetNameOf(config, *ext));
       if (packet.parts.empty() ||
           !sameWithoutCase(waiting.takenFrom,
-                           entryNameOf(packet.parts.back().full))) {
+                           packet.parts.back().fullEntry.text)) {
         continue;
       }
       ours = true;

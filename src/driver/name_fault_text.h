@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 #include "services/failure_cause.h"
 
 namespace vortelin {

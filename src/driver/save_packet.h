@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/packet_config.h"
+#include "dos/dos_path.h"
 #include "driver/run_state.h"
-#include "host/dos_path.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/text.h"

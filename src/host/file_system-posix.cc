@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <new>
 
-#include "host/entry_search.h"
+#include "dos/entry_search.h"
 #include "host/host_error-posix.h"
 #include "host/linux_path.h"
 #include "host/name_lookup-posix.h"
@@ -37,9 +37,9 @@ std::string standingEntryOf(const DosPath& to) {
   }
   int fd = -1;
   std::string spelling;
-  if (openEntry(atDescriptor(directory), to.parts.back().full, Lookup::rename,
-                O_PATH | O_NOFOLLOW | O_CLOEXEC, FailedName::file, fd,
-                &spelling) != HostError::none) {
+  if (openEntry(atDescriptor(directory), to.parts.back().fullEntry,
+                Lookup::rename, O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                FailedName::file, fd, &spelling) != HostError::none) {
     return {};
   }
   const UniqueFd entry(fd);
@@ -169,9 +169,9 @@ HostError PosixFileSystem::heldOpen(const DosPath& name) {
     return HostError::none;
   }
   int fd = -1;
-  if (openEntry(atDescriptor(directory), name.parts.back().full, Lookup::rename,
-                O_PATH | O_NOFOLLOW | O_CLOEXEC, FailedName::file,
-                fd) != HostError::none) {
+  if (openEntry(atDescriptor(directory), name.parts.back().fullEntry,
+                Lookup::rename, O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                FailedName::file, fd) != HostError::none) {
     return HostError::none;
   }
   const UniqueFd entry(fd);

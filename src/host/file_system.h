@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 #include "host/host_error.h"
 #include "host/waiting_packet.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace vortelin {
 

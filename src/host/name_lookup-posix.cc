@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/dos_case.h"
+#include "dos/dos_case.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {
@@ -104,31 +104,41 @@ class OpenedDirectory : public DirectoryEntries {
   OpenedDirectory(int directory, int flags, FailedName role)
       : directory_(directory), flags_(flags), role_(role) {}
 
-  HostError tryExactly(const std::string& name) override {
+  LookupAnswer tryExactly(const std::string& name) override {
     opened_.reset(::openat(directory_, name.c_str(), flags_));
-    if (opened_.valid()) return HostError::none;
-    return errno == ENOENT ? HostError::notFound : hostErrorOf(errno, role_);
+    if (opened_.valid()) return LookupAnswer::found;
+    if (errno == ENOENT) return LookupAnswer::notFound;
+    return answerOf(hostErrorOf(errno, role_));
   }
-  HostError scan(std::span<EntrySearch* const> searches) override {
-    return scanDirectory(directory_, searches);
+  LookupAnswer scan(std::span<EntrySearch* const> searches) override {
+    return answerOf(scanDirectory(directory_, searches));
   }
 
   int directory_;
   int flags_;
   FailedName role_;
   UniqueFd opened_;
+  // Why an answer was `failed`.
+  HostError failure_ = HostError::none;
+
+ private:
+  LookupAnswer answerOf(HostError error) {
+    failure_ = error;
+    return error == HostError::none ? LookupAnswer::found
+                                    : LookupAnswer::failed;
+  }
 };
 
 }  // namespace
 
-HostError openEntry(int directory, std::string_view part, Lookup lookup,
+HostError openEntry(int directory, const EntryName& name, Lookup lookup,
                     int flags, FailedName role, int& fd,
                     std::string* spelling) {
   OpenedDirectory entries(directory, flags, role);
   std::string entry;
-  const HostError error = findEntry(entries, part, lookup, entry);
-  if (error == HostError::notFound) return hostErrorOf(ENOENT, role);
-  if (error != HostError::none) return error;
+  const LookupAnswer answer = findEntry(entries, name, lookup, entry);
+  if (answer == LookupAnswer::notFound) return hostErrorOf(ENOENT, role);
+  if (answer == LookupAnswer::failed) return entries.failure_;
   if (!entries.opened_.valid()) {
     entries.opened_.reset(::openat(directory, entry.c_str(), flags));
     if (!entries.opened_.valid()) return hostErrorOf(errno, role);

@@ -101,8 +101,8 @@ TEST(OpenEntry, ExactSpellingIsOpenedWithoutAVariantLookup) {
   scratch.addFile("X.PKT", "upper");
   const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
   int fd = -1;
-  ASSERT_EQ(openEntry(directory.get(), "X.PKT", Lookup::rename, O_RDONLY,
-                      FailedName::file, fd),
+  ASSERT_EQ(openEntry(directory.get(), EntryName("X.PKT"), Lookup::rename,
+                      O_RDONLY, FailedName::file, fd),
             HostError::none);
   const UniqueFd file(fd);
   char contents[8] = {};
@@ -114,14 +114,14 @@ TEST(OpenEntry, MissingEntryIsReportedForItsRole) {
   ScratchDirectory scratch;
   const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
   int fd = -1;
-  EXPECT_EQ(openEntry(directory.get(), "NONE", Lookup::rename, O_RDONLY,
-                      FailedName::file, fd),
+  EXPECT_EQ(openEntry(directory.get(), EntryName("NONE"), Lookup::rename,
+                      O_RDONLY, FailedName::file, fd),
             HostError::notFound);
-  EXPECT_EQ(openEntry(directory.get(), "NONE", Lookup::rename,
+  EXPECT_EQ(openEntry(directory.get(), EntryName("NONE"), Lookup::rename,
                       O_PATH | O_DIRECTORY, FailedName::directory, fd),
             HostError::pathNotFound);
-  EXPECT_EQ(openEntry(directory.get(), "A/B", Lookup::rename, O_RDONLY,
-                      FailedName::file, fd),
+  EXPECT_EQ(openEntry(directory.get(), EntryName("A/B"), Lookup::rename,
+                      O_RDONLY, FailedName::file, fd),
             HostError::notFound);
 }
 

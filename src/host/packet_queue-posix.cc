@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <set>
 
-#include "host/dos_case.h"
+#include "dos/dos_case.h"
 #include "host/host_error-posix.h"
 
 namespace vortelin {

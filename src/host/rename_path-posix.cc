@@ -19,13 +19,12 @@ namespace {
 
 // Whether the entry `name` of `directory` exists as spelled; a symbolic
 // link counts as itself.
-HostError spelledEntryExists(int directory, std::string_view name,
+HostError spelledEntryExists(int directory, const EntryName& name,
                              bool& exists) {
   exists = false;
-  if (!canNameEntry(name)) return HostError::none;
-  const std::string spelled(name);
+  if (!name.nameable) return HostError::none;
   struct stat status;
-  if (::fstatat(directory, spelled.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+  if (::fstatat(directory, name.text.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
       0) {
     exists = true;
     return HostError::none;
@@ -54,14 +53,14 @@ bool sameDirectory(int a, int b) {
 
 }  // namespace
 
-HostError checkNewNameFree(int directory, std::string_view name) {
+HostError checkNewNameFree(int directory, const EntryName& name) {
   bool spelled = false;
   if (HostError error = spelledEntryExists(directory, name, spelled);
       error != HostError::none) {
     return error;
   }
   if (spelled) return HostError::alreadyExists;
-  EntrySearch search(name);
+  EntrySearch search(name, Lookup::rename);
   EntrySearch* const searches[] = {&search};
   if (HostError error = scanDirectory(directory, searches);
       error != HostError::none) {
@@ -95,10 +94,10 @@ HostError renamePath(const DosPath& from, const DosPath& to,
   }
   const int fromParent = atDescriptor(fromDirectory);
   const int toParent = sameParent ? fromParent : atDescriptor(toDirectory);
-  const std::string_view oldName = entryNameOf(from.parts.back().full);
-  const std::string_view newName = entryNameOf(to.parts.back().full);
-  if (!canNameEntry(oldName)) return HostError::notFound;
-  if (!canNameEntry(newName)) return HostError::other;
+  const EntryName& oldName = from.parts.back().fullEntry;
+  const EntryName& newName = to.parts.back().fullEntry;
+  if (!oldName.nameable) return HostError::notFound;
+  if (!newName.nameable) return HostError::other;
 
   bool oldSpelled = false, newSpelled = false;
   if (HostError error = spelledEntryExists(fromParent, oldName, oldSpelled);
@@ -112,7 +111,8 @@ HostError renamePath(const DosPath& from, const DosPath& to,
 
   // The old name as spelled on disk, and any case variant of the new one;
   // one reading of each directory, or one in all when both are the same.
-  EntrySearch oldSearch(oldName), newSearch(newName);
+  EntrySearch oldSearch(oldName, Lookup::rename),
+      newSearch(newName, Lookup::rename);
   if (!oldSpelled && !newSpelled &&
       (sameParent || sameDirectory(fromParent, toParent))) {
     EntrySearch* const both[] = {&oldSearch, &newSearch};
@@ -140,10 +140,9 @@ HostError renamePath(const DosPath& from, const DosPath& to,
   if (!oldSpelled && !oldSearch.found()) return HostError::notFound;
   if (newSpelled || newSearch.found()) return HostError::alreadyExists;
 
-  const std::string oldEntry(oldSpelled ? oldName : oldSearch.match());
-  const std::string newEntry(newName);
+  const std::string oldEntry(oldSpelled ? oldName.text : oldSearch.match());
   return renameNoReplace(fromParent, oldEntry.c_str(), toParent,
-                         newEntry.c_str(), calls);
+                         newName.text.c_str(), calls);
 }
 
 }  // namespace vortelin

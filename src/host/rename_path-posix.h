@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 #include "host/host_error.h"
 #include "host/rename_no_replace-posix.h"
 
@@ -18,8 +18,8 @@ namespace vortelin {
 HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls = hostRenameCalls());
 
-// none when no entry of `directory` is `name` or matches it without regard
-// to case; alreadyExists when one does.
-HostError checkNewNameFree(int directory, std::string_view name);
+// none when no entry of `directory` is the entry name `name` or matches it
+// without regard to case; alreadyExists when one does.
+HostError checkNewNameFree(int directory, const EntryName& name);
 
 }  // namespace vortelin

@@ -17,10 +17,6 @@ namespace {
 constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-const std::string& spellingOf(const DosPart& part, Lookup lookup) {
-  return lookup == Lookup::open ? part.given : part.full;
-}
-
 bool sameDirectory(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -62,11 +58,10 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
                                        std::size_t count) {
   std::string spelled;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view entry =
-        entryNameOf(spellingOf(path.parts[i], lookup));
-    if (!canNameEntry(entry)) return std::nullopt;
+    const EntryName& entry = path.parts[i].entry(lookup);
+    if (!entry.nameable) return std::nullopt;
     if (!spelled.empty()) spelled.push_back('/');
-    spelled.append(entry);
+    spelled.append(entry.text);
   }
   if (spelled.empty()) spelled.push_back('.');
   return spelled;
@@ -77,9 +72,9 @@ HostError walk(const DosPath& path, Lookup lookup, std::size_t count,
                UniqueFd& directory) {
   for (std::size_t i = 0; i < count; ++i) {
     int next = -1;
-    if (HostError error = openEntry(
-            atDescriptor(directory), spellingOf(path.parts[i], lookup), lookup,
-            directoryFlags, FailedName::directory, next);
+    if (HostError error =
+            openEntry(atDescriptor(directory), path.parts[i].entry(lookup),
+                      lookup, directoryFlags, FailedName::directory, next);
         error != HostError::none) {
       return error;
     }
@@ -152,8 +147,9 @@ HostError locate(const DosPath& path, int flags, Located& found) {
       error != HostError::none) {
     return error;
   }
-  const std::string_view last =
-      atDirectory ? std::string_view(".") : path.parts.back().given;
+  static const EntryName itself(".");
+  const EntryName& last =
+      atDirectory ? itself : path.parts.back().entry(Lookup::open);
   int fd = -1;
   if (HostError error =
           openEntry(atDescriptor(found.directory), last, Lookup::open, flags,

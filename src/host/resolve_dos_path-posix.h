@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 
-#include "host/dos_path.h"
-#include "host/entry_search.h"
+#include "dos/dos_path.h"
+#include "dos/entry_search.h"
 #include "host/file_system.h"
 #include "host/host_error.h"
 #include "host/unique_fd-posix.h"

@@ -60,8 +60,8 @@ HostError finishWaitingPacket(const DosPath& packet,
   }
   const int at = atDescriptor(directory);
   if (to.parts.empty()) return HostError::alreadyExists;
-  const std::string_view newName = entryNameOf(to.parts.back().full);
-  if (!canNameEntry(newName)) return HostError::other;
+  const EntryName& newName = to.parts.back().fullEntry;
+  if (!newName.nameable) return HostError::other;
   if (HostError error = checkNewNameFree(at, newName);
       error != HostError::none) {
     return error;
@@ -70,7 +70,7 @@ HostError finishWaitingPacket(const DosPath& packet,
   if (HostError error = queue.open(false); error != HostError::none) {
     return error;
   }
-  return queue.finish(waiting, std::string(newName).c_str());
+  return queue.finish(waiting, newName.text.c_str());
 }
 
 void tidyQueueOf(const DosPath& packet, RenameCalls& calls) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 #include "host/host_error.h"
 #include "host/rename_calls-posix.h"
 #include "host/waiting_packet.h"

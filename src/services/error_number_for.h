@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 #include "host/host_error.h"
 #include "services/error_code.h"
 

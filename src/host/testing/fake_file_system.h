@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_path.h"
-#include "host/entry_search.h"
+#include "dos/dos_path.h"
+#include "dos/entry_search.h"
 #include "host/file_system.h"
 
 namespace vortelin::testing {
@@ -139,8 +139,8 @@ class FakeFileSystem : public FileSystem {
       return HostError::none;
     }
     Directory entries(*this, directory, false);
-    if (findEntry(entries, name.parts.back().full, Lookup::rename, entry) !=
-        HostError::none) {
+    if (findEntry(entries, name.parts.back().fullEntry, Lookup::rename,
+                  entry) != LookupAnswer::found) {
       return HostError::none;
     }
     for (const auto& [handle, open] : openFiles) {
@@ -175,14 +175,15 @@ class FakeFileSystem : public FileSystem {
       return error;
     }
     Directory oldEntries(*this, fromDirectory, false);
-    if (findEntry(oldEntries, from.parts.back().full, Lookup::rename,
-                  oldEntry) != HostError::none ||
+    if (findEntry(oldEntries, from.parts.back().fullEntry, Lookup::rename,
+                  oldEntry) != LookupAnswer::found ||
         !files.count(join(fromDirectory, oldEntry))) {
       return HostError::notFound;
     }
     // The new name, spelled as it is or in any case, must not exist.
-    const std::string newEntry(entryNameOf(to.parts.back().full));
-    EntrySearch taken(newEntry);
+    const EntryName& newName = to.parts.back().fullEntry;
+    const std::string& newEntry = newName.text;
+    EntrySearch taken(newName, Lookup::rename);
     EntrySearch* const searches[] = {&taken};
     Directory(*this, toDirectory, false).scan(searches);
     if (taken.found()) return HostError::alreadyExists;
@@ -235,8 +236,9 @@ class FakeFileSystem : public FileSystem {
     const auto found =
         files.find(join(join(directory, ".vortelin"), waiting.entry));
     if (found == files.end()) return HostError::notFound;
-    const std::string newEntry(entryNameOf(to.parts.back().full));
-    EntrySearch taken(newEntry);
+    const EntryName& newName = to.parts.back().fullEntry;
+    const std::string& newEntry = newName.text;
+    EntrySearch taken(newName, Lookup::rename);
     EntrySearch* const searches[] = {&taken};
     Directory(*this, directory, false).scan(searches);
     if (taken.found()) return HostError::alreadyExists;
@@ -276,16 +278,16 @@ class FakeFileSystem : public FileSystem {
         : files_(files),
           path_(std::move(path)),
           wantDirectory_(wantDirectory) {}
-    HostError tryExactly(const std::string& name) override {
+    LookupAnswer tryExactly(const std::string& name) override {
       const std::string path = join(path_, name);
-      if (files_.directories.count(path)) return HostError::none;
+      if (files_.directories.count(path)) return LookupAnswer::found;
       if (files_.files.count(path) || files_.specials.count(path)) {
         // As opening a file as a directory fails on the host.
-        return wantDirectory_ ? HostError::pathNotFound : HostError::none;
+        return wantDirectory_ ? LookupAnswer::failed : LookupAnswer::found;
       }
-      return HostError::notFound;
+      return LookupAnswer::notFound;
     }
-    HostError scan(std::span<EntrySearch* const> searches) override {
+    LookupAnswer scan(std::span<EntrySearch* const> searches) override {
       const auto offer = [&](const std::string& path) {
         if (path == "/" || parentOf(path) != path_) return;
         const std::string name = path.substr(path.rfind('/') + 1);
@@ -294,7 +296,7 @@ class FakeFileSystem : public FileSystem {
       for (const auto& [path, contents] : files_.files) offer(path);
       for (const std::string& path : files_.directories) offer(path);
       for (const std::string& path : files_.specials) offer(path);
-      return HostError::none;
+      return LookupAnswer::found;
     }
 
    private:
@@ -349,11 +351,11 @@ class FakeFileSystem : public FileSystem {
       Directory entries(*this, directory, true);
       const DosPart& part = name.parts[i];
       std::string entry;
-      const HostError error =
-          findEntry(entries, lookup == Lookup::open ? part.given : part.full,
-                    lookup, entry);
-      if (error == HostError::notFound) return HostError::pathNotFound;
-      if (error != HostError::none) return error;
+      // A lookup here fails only where a file is taken for a directory.
+      if (findEntry(entries, part.entry(lookup), lookup, entry) !=
+          LookupAnswer::found) {
+        return HostError::pathNotFound;
+      }
       directory = join(directory, entry);
       if (!directories.count(directory)) return HostError::pathNotFound;
     }
@@ -374,10 +376,9 @@ class FakeFileSystem : public FileSystem {
     }
     Directory entries(*this, directory, false);
     std::string entry;
-    if (HostError error =
-            findEntry(entries, name.parts.back().given, Lookup::open, entry);
-        error != HostError::none) {
-      return error;
+    if (findEntry(entries, name.parts.back().givenEntry, Lookup::open, entry) !=
+        LookupAnswer::found) {
+      return HostError::notFound;
     }
     path = join(directory, entry);
     if (directories.count(path)) return HostError::isDirectory;

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace vortelin::harness {
 

@@ -1,4 +1,4 @@
-#include "host/entry_search.h"
+#include "dos/entry_search.h"
 
 #include <gtest/gtest.h>
 

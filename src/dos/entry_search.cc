@@ -1,9 +1,8 @@
-#include "host/entry_search.h"
+#include "dos/entry_search.h"
 
 #include <cstring>
 
-#include "host/dos_case.h"
-#include "host/dos_path.h"
+#include "dos/dos_case.h"
 
 namespace vortelin {
 namespace {
@@ -22,14 +21,11 @@ bool matchesIgnoringCase(const char* entry, std::string_view wanted) {
 
 }  // namespace
 
-bool canNameEntry(std::string_view name) {
-  return !name.empty() && name.size() <= NAME_MAX &&
-         name.find_first_of(std::string_view("/\0", 2)) ==
-             std::string_view::npos;
-}
-
 EntrySearch::Best::Best(std::string_view wanted)
-    : wanted(wanted), reachable(canNameEntry(wanted)) {}
+    : Best(wanted, canNameEntry(wanted)) {}
+
+EntrySearch::Best::Best(std::string_view wanted, bool reachable)
+    : wanted(wanted), reachable(reachable) {}
 
 void EntrySearch::Best::consider(const char* entry) {
   if (!reachable || exact || !matchesIgnoringCase(entry, wanted)) return;
@@ -46,6 +42,15 @@ void EntrySearch::Best::consider(const char* entry) {
 EntrySearch::EntrySearch(std::string_view name, std::string_view shortForm)
     : name_(name), shortForm_(shortForm) {
   if (shortForm.empty()) shortForm_.reachable = false;
+}
+
+EntrySearch::EntrySearch(const EntryName& name, Lookup lookup)
+    : name_(name.text, name.nameable),
+      shortForm_(lookup == Lookup::open ? std::string_view(name.shortForm)
+                                        : std::string_view()) {
+  if (lookup != Lookup::open || name.shortForm.empty()) {
+    shortForm_.reachable = false;
+  }
 }
 
 void EntrySearch::consider(const char* entry) {
@@ -65,35 +70,34 @@ std::string_view EntrySearch::match() const {
   return std::string_view(best.spelling.data(), best.wanted.size());
 }
 
-HostError findEntry(DirectoryEntries& directory, std::string_view part,
-                    Lookup lookup, std::string& entry) {
-  const std::string_view name = entryNameOf(part);
-  if (name.find_first_of(std::string_view("/\0", 2)) !=
+LookupAnswer findEntry(DirectoryEntries& directory, const EntryName& name,
+                       Lookup lookup, std::string& entry) {
+  if (name.text.find_first_of(std::string_view("/\0", 2)) !=
       std::string_view::npos) {
-    return HostError::notFound;
+    return LookupAnswer::notFound;
   }
   // A name too long for any entry may still be found by its short form.
-  if (canNameEntry(name)) {
-    const std::string spelled(name);
-    const HostError error = directory.tryExactly(spelled);
-    if (error == HostError::none) {
-      entry = spelled;
-      return HostError::none;
+  if (name.nameable) {
+    const LookupAnswer answer = directory.tryExactly(name.text);
+    if (answer == LookupAnswer::found) {
+      entry = name.text;
+      return answer;
     }
-    if (error != HostError::notFound) return error;
+    if (answer != LookupAnswer::notFound) return answer;
   }
-  const std::string shortForm =
-      lookup == Lookup::open ? dosShortForm(name) : std::string();
-  EntrySearch search(name, shortForm);
+  EntrySearch search(name, lookup);
   EntrySearch* const searches[] = {&search};
-  if (HostError error = directory.scan(searches); error != HostError::none) {
-    return error;
+  if (const LookupAnswer answer = directory.scan(searches);
+      answer != LookupAnswer::found) {
+    return answer;
   }
   // The exact spelling can only be found here as an entry that cannot be
   // used, such as a dangling symbolic link: it stays missing.
-  if (!search.found() || search.match() == name) return HostError::notFound;
+  if (!search.found() || search.match() == name.text) {
+    return LookupAnswer::notFound;
+  }
   entry = std::string(search.match());
-  return HostError::none;
+  return LookupAnswer::found;
 }
 
 }  // namespace vortelin

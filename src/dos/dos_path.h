@@ -3,9 +3,19 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "dos/entry_name.h"
+
 namespace vortelin {
+
+// The host's one drive, its whole tree, which names without a drive letter
+// lie on too.
+inline constexpr char hostDrive = 'C';
+
+// Whether `drive` (upper case) is the host's one drive.
+constexpr bool isHostDrive(char drive) { return drive == hostDrive; }
 
 // The most characters a name in full form may hold, counted as
 // "C:\SPOOL\X.PKT" with the current directory taken as the root.
@@ -39,10 +49,25 @@ enum class NameFault {
 
 // One part of a name: as the name spells it, and in full form (upper case,
 // a period put in before the ninth character of a part that has none by
-// then: "outboundx" is "OUTBOUND.X").
+// then: "outboundx" is "OUTBOUND.X"); each with the entry name it stands
+// for, worked out when the name is parsed.
 struct DosPart {
+  DosPart(std::string given, std::string full)
+      : given(std::move(given)),
+        full(std::move(full)),
+        givenEntry(this->given),
+        fullEntry(this->full) {}
+
   std::string given;
   std::string full;
+  EntryName givenEntry;
+  EntryName fullEntry;
+
+  // The spelling that a lookup follows: the given one for Lookup::open,
+  // the full form for Lookup::rename.
+  const EntryName& entry(Lookup lookup) const {
+    return lookup == Lookup::open ? givenEntry : fullEntry;
+  }
 };
 
 // A DOS name, parsed once. "." and ".." are resolved here, as text, as DOS
@@ -54,7 +79,7 @@ struct DosPath {
   // The name as the program built it, up to its first NUL.
   std::string name;
   // The drive letter, upper case: the name's own, or the current drive.
-  char drive = 'C';
+  char drive = hostDrive;
   // Whether the path starts at the drive's root rather than at its current
   // directory.
   bool rooted = false;
@@ -72,10 +97,6 @@ struct DosPath {
   char faultCharacter = 0;
 };
 
-// The drive that names without a drive letter lie on: the host's whole tree
-// is drive C:.
-inline constexpr char currentDrive = 'C';
-
 // Parses `name`; "\" and "/" both separate its parts.
 DosPath parseDosPath(std::string_view name);
 
@@ -83,19 +104,5 @@ DosPath parseDosPath(std::string_view name);
 // current directory of a relative name taken as the root and its climbs
 // left out.
 std::string fullFormText(const DosPath& path);
-
-// Whether `drive` (upper case) is the host's one drive, C:.
-bool isHostDrive(char drive);
-
-// The entry name that a part stands for: a part that ends in its only
-// period, with a name before it ("OUTBOUND."), has an empty extension and
-// stands for the name without the period; every other part stands for
-// itself.
-std::string_view entryNameOf(std::string_view part);
-
-// The part as DOS reads it when it opens a file: at most 8 characters
-// before the first period and 3 after it ("OUTBOUNDX.PKTX" reads as
-// "OUTBOUND.PKT"). Empty when the part is within those lengths already.
-std::string dosShortForm(std::string_view part);
 
 }  // namespace vortelin

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_error.h"
+#include "dos/entry_name.h"
 
 namespace vortelin {
 
@@ -18,6 +18,9 @@ namespace vortelin {
 class EntrySearch {
  public:
   explicit EntrySearch(std::string_view name, std::string_view shortForm = {});
+  // A search for the entry name of a part, with its short form for
+  // Lookup::open.
+  EntrySearch(const EntryName& name, Lookup lookup);
 
   // Takes the directory entry `entry` (ended by NUL) into account.
   void consider(const char* entry);
@@ -33,6 +36,7 @@ class EntrySearch {
  private:
   struct Best {
     explicit Best(std::string_view wanted);
+    Best(std::string_view wanted, bool reachable);
     void consider(const char* entry);
 
     std::string_view wanted;
@@ -46,35 +50,32 @@ class EntrySearch {
   Best shortForm_;
 };
 
-// Whether `name` can be the name of an entry at all (no "/" and no NUL, at
-// most NAME_MAX bytes).
-bool canNameEntry(std::string_view name);
-
-// Which rules a lookup of a part follows.
-enum class Lookup {
-  open,    // opening: DOS short forms count
-  rename,  // renaming: they do not
+// What a directory answered to a step of a lookup. The cause of a failure
+// is the directory's own to keep: these rules know nothing of it.
+enum class LookupAnswer {
+  found,
+  notFound,
+  failed,
 };
 
 // A directory as a lookup sees it, whatever it is made of.
 class DirectoryEntries {
  public:
   virtual ~DirectoryEntries() = default;
-  // none when the entry spelled exactly `name` exists and can be used,
-  // notFound when it does not; any other answer is a failure.
-  virtual HostError tryExactly(const std::string& name) = 0;
+  // found when the entry spelled exactly `name` exists and can be used,
+  // notFound when it does not.
+  virtual LookupAnswer tryExactly(const std::string& name) = 0;
   // Lets every search consider every entry of the directory that it could
-  // match.
-  virtual HostError scan(std::span<EntrySearch* const> searches) = 0;
+  // match; found when it could read them all.
+  virtual LookupAnswer scan(std::span<EntrySearch* const> searches) = 0;
 };
 
-// Finds the entry of `directory` that the DOS part `part` names: the entry
-// spelled exactly as the part's entry name (entryNameOf) when there is one
-// that can be used; otherwise the entry that an EntrySearch finds for it,
-// and, for Lookup::open, for its DOS short form. `entry` gets its spelling.
-// notFound when there is none. The rules of every lookup, on the host and in
-// its test fakes alike.
-HostError findEntry(DirectoryEntries& directory, std::string_view part,
-                    Lookup lookup, std::string& entry);
+// Finds the entry of `directory` that `name`, a part's entry name, stands
+// for: the entry spelled exactly so when there is one that can be used;
+// otherwise the entry that an EntrySearch finds for it, and, for
+// Lookup::open, for its DOS short form. `entry` gets its spelling. The
+// rules of every lookup, on the host and in its test fakes alike.
+LookupAnswer findEntry(DirectoryEntries& directory, const EntryName& name,
+                       Lookup lookup, std::string& entry);
 
 }  // namespace vortelin

@@ -1,12 +1,9 @@
-#include "host/dos_path.h"
+#include "dos/dos_path.h"
 
-#include "host/dos_case.h"
+#include "dos/dos_case.h"
 
 namespace vortelin {
 namespace {
-
-constexpr std::size_t maxBaseLength = 8;
-constexpr std::size_t maxExtensionLength = 3;
 
 // Characters DOS refuses in a name, besides codes below 0x20 and from 0x7F.
 constexpr std::string_view forbiddenCharacters = "\"+,:;<=>[]|";
@@ -64,7 +61,7 @@ DosPath parseDosPath(std::string_view whole) {
   DosPath path;
   path.name = std::string(name);
   std::string_view rest = name;
-  path.drive = currentDrive;
+  path.drive = hostDrive;
   if (rest.size() >= 2 && rest[1] == ':') {
     path.drive = upperCaseOf(rest[0]);
     rest.remove_prefix(2);
@@ -80,7 +77,7 @@ DosPath parseDosPath(std::string_view whole) {
     path.fault = fault;
     path.faultCharacter = c;
   };
-  if (!path.rooted && path.drive != currentDrive) {
+  if (!path.rooted && !isHostDrive(path.drive)) {
     fail(NameVerdict::noCurrentDirectory, NameFault::otherDrive);
   }
   for (char c : whole.substr(name.size() - rest.size())) {
@@ -111,12 +108,12 @@ DosPath parseDosPath(std::string_view whole) {
     if (part.starts_with("..")) {
       fail(NameVerdict::badName, NameFault::dotDotPart);
     }
-    DosPart parsed{std::string(part), {}};
-    if (const NameFault fault = fullPartOf(part, parsed.full);
+    std::string full;
+    if (const NameFault fault = fullPartOf(part, full);
         fault != NameFault::none) {
       fail(NameVerdict::badName, fault);
     }
-    path.parts.push_back(std::move(parsed));
+    path.parts.emplace_back(std::string(part), std::move(full));
   }
   if (countedLength(path) > maxFullNameLength) {
     fail(NameVerdict::badName, NameFault::tooLong);
@@ -132,33 +129,6 @@ std::string fullFormText(const DosPath& path) {
   }
   if (path.parts.empty()) text += '\\';
   return text;
-}
-
-bool isHostDrive(char drive) { return drive == 'C'; }
-
-std::string_view entryNameOf(std::string_view part) {
-  if (part.size() >= 2 && part.back() == '.' &&
-      part.find('.') == part.size() - 1) {
-    part.remove_suffix(1);
-  }
-  return part;
-}
-
-std::string dosShortForm(std::string_view part) {
-  const std::size_t period = part.find('.');
-  const std::string_view base = part.substr(0, period);
-  const std::string_view extension = period == std::string_view::npos
-                                         ? std::string_view{}
-                                         : part.substr(period + 1);
-  if (base.size() <= maxBaseLength && extension.size() <= maxExtensionLength) {
-    return {};
-  }
-  std::string shortForm(base.substr(0, maxBaseLength));
-  if (!extension.empty()) {
-    shortForm += '.';
-    shortForm += extension.substr(0, maxExtensionLength);
-  }
-  return shortForm;
 }
 
 }  // namespace vortelin
