@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/scratch.h"
+#include "harness/scratch.h"
 
 namespace vortelin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/scratch.h"
+#include "harness/scratch.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {

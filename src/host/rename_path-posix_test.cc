@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/scratch.h"
 #include "host/file_system-posix.h"
-#include "host/testing/scratch.h"
 
 namespace vortelin {
 namespace {

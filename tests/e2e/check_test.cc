@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 const std::string kWorks = "VORTELIN.DAT: a run would work\n";
 

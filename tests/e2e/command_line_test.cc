@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 const std::string kUsageLine =
     "Usage: vortelin [-C DIR] [-n] [-q] [--check] [--exit-status]\n";

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 struct SearchCase {
   const char* name;

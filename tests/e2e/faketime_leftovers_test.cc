@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 constexpr int kLeftovers = 3000;
 constexpr int kMostRuns = 400;

@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "program_run.h"
-#include "program_test.h"
+#include "harness/program_run.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 constexpr long pageKb = 4;
 

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 // A working directory whose own name ends in a period ("spool."), beside a
 // directory whose name a DOS lookup of that part would reach instead.

@@ -6,10 +6,12 @@
 
 #include <string>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 const std::vector<std::string> kSpool = {"SPOOL", "OUTBOUND", "PKT", "MSG"};
 

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 // Checks the whole screen: the banner on rows 1 to 8, `report` from row 9
 // on, every row below it empty, the cursor shown at column 1 of `cursorRow`,

@@ -17,10 +17,12 @@
 #include <random>
 #include <thread>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 constexpr int kMostRuns = 3000;
 constexpr auto kTimeBudget = std::chrono::seconds(45);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
 namespace vortelin::e2e {
 namespace {
+
+using namespace harness;
 
 // How line 1 of VORTELIN.DAT names the spool directory.
 enum class SpoolForm {

@@ -6,10 +6,12 @@
 
 #include <string_view>
 
-#include "fault_run.h"
+#include "harness/fault_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::fault {
 namespace {
+
+using namespace harness;
 
 struct FaultCase {
   const char* name;
@@ -247,4 +249,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultReportTest,
                          });
 
 }  // namespace
-}  // namespace vortelin::e2e
+}  // namespace vortelin::fault

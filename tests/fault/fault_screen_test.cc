@@ -9,10 +9,12 @@
 #include <chrono>
 #include <thread>
 
-#include "fault_run.h"
+#include "harness/fault_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::fault {
 namespace {
+
+using namespace harness;
 
 const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 
@@ -120,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                          });
 
 }  // namespace
-}  // namespace vortelin::e2e
+}  // namespace vortelin::fault

@@ -15,10 +15,12 @@
 #include <functional>
 #include <string>
 
-#include "fault_run.h"
+#include "harness/fault_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::fault {
 namespace {
+
+using namespace harness;
 
 const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 constexpr const char* kFallback = "renameat2=EINVAL";
@@ -254,4 +256,4 @@ TEST_F(QueueTest, AFifoUnderACandidateIsNeverOpened) {
 }
 
 }  // namespace
-}  // namespace vortelin::e2e
+}  // namespace vortelin::fault

@@ -28,10 +28,12 @@
 #include <thread>
 #include <vector>
 
-#include "fault_run.h"
+#include "harness/fault_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::fault {
 namespace {
+
+using namespace harness;
 
 constexpr auto kStressBudget = std::chrono::seconds(6);
 constexpr auto kKillBudget = std::chrono::seconds(6);
@@ -343,4 +345,4 @@ INSTANTIATE_TEST_SUITE_P(EachFallback, RenameFallbackTest,
                          });
 
 }  // namespace
-}  // namespace vortelin::e2e
+}  // namespace vortelin::fault

@@ -10,10 +10,12 @@
 #include <csignal>
 #include <thread>
 
-#include "fault_run.h"
+#include "harness/fault_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::fault {
 namespace {
+
+using namespace harness;
 
 const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 const Listing kSpool = {{"SPOOL/OUTBOUND.PKT", "packet"}};
@@ -224,4 +226,4 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-}  // namespace vortelin::e2e
+}  // namespace vortelin::fault

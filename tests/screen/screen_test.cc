@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "program_test.h"
+#include "harness/program_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::screen {
 namespace {
+
+using namespace harness;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -73,4 +75,4 @@ INSTANTIATE_TEST_SUITE_P(Locales, ConsoleScreenTest,
                          });
 
 }  // namespace
-}  // namespace vortelin::e2e
+}  // namespace vortelin::screen

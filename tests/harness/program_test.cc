@@ -1,6 +1,6 @@
-#include "program_test.h"
+#include "harness/program_test.h"
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 std::string configFile(const std::vector<std::string>& lines) {
   std::string bytes;
@@ -52,4 +52,4 @@ std::optional<TerminalScreen> ProgramTest::runOnScreen(RunSetup setup) {
   return screen;
 }
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

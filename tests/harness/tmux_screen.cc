@@ -1,6 +1,6 @@
-#include "tmux_screen.h"
+#include "harness/tmux_screen.h"
 
-#include "faketime_leftovers.h"
+#include "harness/faketime_leftovers.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 namespace {
 
@@ -306,4 +306,4 @@ std::optional<TerminalScreen> runInTmux(const RunSetup& setup,
   return run.screen();
 }
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -5,17 +5,10 @@
 #include <string>
 #include <thread>
 
-#include "program_run.h"
-#include "program_test.h"
+#include "harness/program_run.h"
+#include "harness/program_test.h"
 
-namespace vortelin::e2e {
-
-// The library that makes chosen calls of the program fail
-// (VORTELIN_FAULTS; see fault_injection.cc for the rules).
-inline const std::string& faultLibrary() {
-  static const std::string path = VORTELIN_FAULT_LIBRARY;
-  return path;
-}
+namespace vortelin::harness {
 
 // A ProgramTest whose runs take the faults of `faults`.
 class FaultTest : public ProgramTest {
@@ -47,4 +40,4 @@ class FaultTest : public ProgramTest {
   }
 };
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 // libfaketime creates /dev/shm/faketime_shm_PID and sem.faketime_sem_PID in
 // every process it is loaded into, exclusively, and removes them only at a
@@ -29,4 +29,4 @@ void removeFaketimeLeftovers(pid_t pid);
 // shell's own PID ($$), to run before it execs the program.
 std::string shellRemovalOfOwnFaketimeLeftovers();
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "harness/program_run.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -10,9 +10,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "faketime_leftovers.h"
+#include "harness/faketime_leftovers.h"
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 namespace {
 
@@ -59,6 +59,11 @@ const std::string& faketimeLibrary() {
 
 const std::string& tmuxProgram() {
   static const std::string path = VORTELIN_TMUX_PROGRAM;
+  return path;
+}
+
+const std::string& faultLibrary() {
+  static const std::string path = VORTELIN_FAULT_LIBRARY;
   return path;
 }
 
@@ -178,4 +183,4 @@ RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix) {
   return result;
 }
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

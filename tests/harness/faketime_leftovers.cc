@@ -1,10 +1,10 @@
-#include "faketime_leftovers.h"
+#include "harness/faketime_leftovers.h"
 
 #include <unistd.h>
 
 #include <cstddef>
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::string shellRemovalOfOwnFaketimeLeftovers() {
          "$$";
 }
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 // The eight banner lines as text, without line ends.
 const std::vector<std::string>& bannerLines();
@@ -54,4 +54,4 @@ inline std::string readable(const ExpectedReport& report) {
   return readable(report.bytes());
 }
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "harness/program_run.h"
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 // A terminal screen as tmux shows it.
 struct TerminalScreen {
@@ -95,4 +95,4 @@ std::optional<TerminalScreen> runInTmux(const RunSetup& setup,
                                         const std::string& scratchPrefix,
                                         int& exitStatus);
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

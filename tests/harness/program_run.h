@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 // How the built program is started for one run.
 struct RunSetup {
@@ -50,6 +50,9 @@ std::string describeEnd(const RunResult& result);
 const std::string& programPath();
 const std::string& faketimeLibrary();
 const std::string& tmuxProgram();
+// The library that makes chosen calls of the program fail when preloaded
+// (VORTELIN_FAULTS; see tests/fault/fault_injection.cc for the rules).
+const std::string& faultLibrary();
 
 // The program's whole environment for `setup`: a fixed date through
 // libfaketime, TZ=UTC, a plain PATH, the sanitizers' settings passed on.
@@ -69,4 +72,4 @@ RunResult waitForProgram(pid_t pid);
 // + "-stdout" / "-stderr", and waits for it to end.
 RunResult runProgram(const RunSetup& setup, const std::string& capturePrefix);
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "expected_report.h"
-#include "host/testing/scratch.h"
-#include "program_run.h"
-#include "tmux_screen.h"
+#include "harness/expected_report.h"
+#include "harness/program_run.h"
+#include "harness/scratch.h"
+#include "harness/tmux_screen.h"
 
-namespace vortelin::e2e {
-
-using harness::Listing;
-using harness::ScratchDirectory;
+namespace vortelin::harness {
 
 // The bytes of a configuration file: each line ended by CR LF.
 std::string configFile(const std::vector<std::string>& lines);
@@ -46,4 +43,4 @@ class ScreenTest : public ProgramTest {
   void SetUp() override;
 };
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness

@@ -1,8 +1,8 @@
-#include "expected_report.h"
+#include "harness/expected_report.h"
 
 #include <cstdio>
 
-namespace vortelin::e2e {
+namespace vortelin::harness {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string firstPacketSavedSecondAbsent() {
       .done();
 }
 
-}  // namespace vortelin::e2e
+}  // namespace vortelin::harness
