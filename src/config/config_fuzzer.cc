@@ -10,6 +10,7 @@
 #include "config/load_config.h"
 #include "host/testing/fake_file_system.h"
 #include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace {
 

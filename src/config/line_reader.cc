@@ -5,6 +5,7 @@
 
 #include "services/error_code.h"
 #include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {
@@ -26,7 +27,8 @@ void LineReader::open(std::string_view name) {
   try {
     buffer_ = std::make_unique<char[]>(bufferSize);
   } catch (const std::bad_alloc&) {
-    raise(errc::outOfMemory, FailureCause{"no memory to read ", name, " with"});
+    raise(errorNumberFor(MemoryUse::workspace),
+          FailureCause{"no memory to read ", name, " with"});
   }
   FileHandle file = -1;
   if (HostError error = files_.open(parseDosPath(name), file);
@@ -64,7 +66,7 @@ Text LineReader::readLine() {
     try {
       line.push_back(static_cast<char>(byte));
     } catch (const std::bad_alloc&) {
-      raise(errc::outOfStringSpace, FailureCause{"out of memory"});
+      raise(errorNumberFor(MemoryUse::texts), FailureCause{"out of memory"});
     }
   }
   return line;
@@ -79,7 +81,7 @@ void LineReader::close() {
   putBack_ = noByte;
   buffer_.reset();
   if (HostError error = files_.close(file_); error != HostError::none) {
-    raise(errorNumberFor(HostOperation::readConfig, error),
+    raise(errorNumberFor(HostOperation::readOrCloseConfig, error),
           FailureCause{files_.lastFailure()});
   }
 }
@@ -96,7 +98,7 @@ int LineReader::nextByte() {
     const HostError error =
         files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count);
     if (error != HostError::none)
-      raise(errorNumberFor(HostOperation::readConfig, error),
+      raise(errorNumberFor(HostOperation::readOrCloseConfig, error),
             FailureCause{files_.lastFailure()});
     bufferFill_ = count;
     bufferPos_ = 0;

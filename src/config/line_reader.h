@@ -33,13 +33,15 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Opens the existing file `name` for reading only; never creates or
-  // writes it. The reader must not be open. Raises 7 when there is no
-  // memory for the reader's buffer.
+  // writes it. The reader must not be open. Raises the failure of
+  // memory for the program's workspace (error_number_for.h) when there is
+  // none for the reader's buffer.
   void open(std::string_view name);
 
-  // The next line. Raises 62 when the end was reached before the line
-  // begins (also when the reader is not open), 5 for a line longer than
-  // maxLineLength, 14 when memory for texts runs out.
+  // The next line. Raises errc::inputPastEndOfFile when the end was
+  // reached before the line begins (also when the reader is not open),
+  // errc::illegalFunctionCall for a line longer than maxLineLength, the
+  // failure of memory for texts when it runs out.
   Text readLine();
 
   // Releases the file. Closing a reader that is not open does nothing.

@@ -4,6 +4,7 @@
 #include "config/upper_ascii.h"
 #include "dos/entry_name.h"
 #include "services/error_code.h"
+#include "services/run_error.h"
 #include "services/text.h"
 
 namespace vortelin {

@@ -17,8 +17,9 @@ inline constexpr std::string_view configFileName = "VORTELIN.DAT";
 // fourth line is never read. The file is opened for reading only and is
 // closed again before this returns.
 //
-// Raises RunError on any failure: 62 when the file holds fewer than four
-// lines, the numbers of line_reader.h and error_number_for.h otherwise. A
+// Raises RunError on any failure: errc::inputPastEndOfFile when the file
+// holds fewer than four lines, as line_reader.h and error_number_for.h say
+// otherwise. A
 // failure leaves the file open, for FileSystem::closeAll at the run's end.
 PacketConfig loadConfig(FileSystem& files);
 

@@ -4,6 +4,8 @@
 
 #include "dos/dos_case.h"
 #include "services/error_code.h"
+#include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 
@@ -12,7 +14,7 @@ Text upperAscii(const Text& text) {
   try {
     upper = text;
   } catch (const std::bad_alloc&) {
-    raise(errc::outOfStringSpace);
+    raise(errorNumberFor(MemoryUse::texts));
   }
   for (char& byte : upper) byte = upperCaseOf(byte);
   return upper;

@@ -102,7 +102,7 @@ DosPath parseDosPath(std::string_view name);
 
 // The full form written out as DOS counts it: "C:\SPOOL\X.PKT", with the
 // current directory of a relative name taken as the root and its climbs
-// left out.
+// left out. The dry run keys the names it has renamed by it.
 std::string fullFormText(const DosPath& path);
 
 }  // namespace vortelin

@@ -11,7 +11,7 @@
 #include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
-#include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {

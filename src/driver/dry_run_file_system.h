@@ -30,9 +30,6 @@ class DryRunFileSystem : public FileSystem {
   }
   HostError close(FileHandle file) override { return files_.close(file); }
   HostError closeAll() override { return files_.closeAll(); }
-  std::vector<std::string> openNames() const override {
-    return files_.openNames();
-  }
   HostError probe(const DosPath& name, FileKind kind) override;
   HostError heldOpen(const DosPath& name) override {
     return files_.heldOpen(name);

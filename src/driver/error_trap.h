@@ -4,27 +4,21 @@
 
 #include "services/console.h"
 #include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 
-// The run's one answer to failure. Armed when made; busy once it has
-// accepted a failure or once the run is being ended, and never armed
-// again. A failure that arrives while it is busy is not accepted.
+// The run's one answer to failure, armed when made. It accepts the one
+// failure of the run; what fails once it has, or once the run is being
+// ended, is reported without it (report_untrapped.h).
 class ErrorTrap {
  public:
-  bool busy() const { return busy_; }
-  // The end of the run has begun.
-  void makeBusy() { busy_ = true; }
-  // Accepts `failure` (the trap must be armed): busy from now on.
-  void accept(const RunError& failure) {
-    busy_ = true;
-    acceptedCode_ = failure.code;
-  }
+  // Accepts `failure`, the run's one.
+  void accept(const RunError& failure) { acceptedCode_ = failure.code; }
   // The number of the failure accepted, if one was.
   std::optional<ErrorCode> acceptedCode() const { return acceptedCode_; }
 
  private:
-  bool busy_ = false;
   std::optional<ErrorCode> acceptedCode_;
 };
 

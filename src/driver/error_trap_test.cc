@@ -33,17 +33,11 @@ TEST(ErrorTrapTest, ReportsTheNumberOnALineOfItsOwn) {
   }
 }
 
-TEST(ErrorTrapTest, AcceptsOneFailureAndStaysBusy) {
+TEST(ErrorTrapTest, KeepsTheNumberOfTheFailureItAccepted) {
   ErrorTrap trap;
-  EXPECT_FALSE(trap.busy());
+  EXPECT_FALSE(trap.acceptedCode());
   trap.accept(RunError{62, SourceLocation::current()});
-  EXPECT_TRUE(trap.busy());
   EXPECT_EQ(trap.acceptedCode(), 62);
-
-  ErrorTrap ending;
-  ending.makeBusy();
-  EXPECT_TRUE(ending.busy());
-  EXPECT_FALSE(ending.acceptedCode());
 }
 
 }  // namespace

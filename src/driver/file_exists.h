@@ -10,8 +10,7 @@ namespace vortelin {
 // Every refusal is the answer no, and so is a name that cannot be looked
 // for (another drive, a climb above the root); only a device-level failure
 // (a drive not ready, say) raises its number.
-bool fileExists(FileSystem& files, const DosPath& name,
-                FileKind kind = FileKind::openable);
+bool fileExists(FileSystem& files, const DosPath& name, FileKind kind);
 // The same, giving the host's answer in `answer` (pathNotFound when a
 // directory of the name does not exist, say).
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,

@@ -4,6 +4,7 @@
 
 #include "host/testing/fake_file_system.h"
 #include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {
@@ -15,11 +16,15 @@ TEST(FileExistsTest, AnswersWhetherTheFileCanBeOpened) {
   files.addFile("C:\\SPOOL\\OUTBOUND.PKT");
   files.addFile("LOCAL.PKT");
   files.addDirectory("C:\\SPOOL\\DIR.PKT");
-  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT")));
-  EXPECT_TRUE(fileExists(files, parseDosPath("LOCAL.PKT")));
-  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.MSG")));
-  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\SPOOL\\DIR.PKT")));
-  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\NOSPOOL\\OUTBOUND.PKT")));
+  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT"),
+                         FileKind::openable));
+  EXPECT_TRUE(fileExists(files, parseDosPath("LOCAL.PKT"), FileKind::openable));
+  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.MSG"),
+                          FileKind::openable));
+  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\SPOOL\\DIR.PKT"),
+                          FileKind::openable));
+  EXPECT_FALSE(fileExists(files, parseDosPath("C:\\NOSPOOL\\OUTBOUND.PKT"),
+                          FileKind::openable));
   // The name reaches the host as it stands.
   EXPECT_EQ(files.probes.back(), "C:\\NOSPOOL\\OUTBOUND.PKT");
 }
@@ -29,13 +34,19 @@ TEST(FileExistsTest, FindsNamesAsTheHostDoes) {
   FakeFileSystem files;
   files.addFile("C:\\spool\\outbound.pkt");
   files.addFile("C:\\SPOOL.\\X.PKT");
-  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT")));
-  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNDX.PKT")));
-  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUND.PKTX")));
-  EXPECT_FALSE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNX.PKT")));
+  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT"),
+                         FileKind::openable));
+  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNDX.PKT"),
+                         FileKind::openable));
+  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUND.PKTX"),
+                         FileKind::openable));
+  EXPECT_FALSE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNX.PKT"),
+                          FileKind::openable));
   // "SPOOL." names SPOOL, never an entry that ends in a period.
-  EXPECT_FALSE(fileExists(files, parseDosPath("\\SPOOL.\\X.PKT")));
-  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL.\\OUTBOUND.PKT")));
+  EXPECT_FALSE(
+      fileExists(files, parseDosPath("\\SPOOL.\\X.PKT"), FileKind::openable));
+  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL.\\OUTBOUND.PKT"),
+                         FileKind::openable));
 }
 
 TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
@@ -44,13 +55,12 @@ TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
     ErrorCode code;  // 0: the answer is no
   };
   const Case cases[] = {
-      {HostError::notFound, 0},       {HostError::pathNotFound, 0},
-      {HostError::accessDenied, 0},   {HostError::isDirectory, 0},
-      {HostError::sharingOrLock, 0},  {HostError::noSuchDrive, 0},
-      {HostError::noMemory, 0},       {HostError::tooManyOpenFiles, 0},
-      {HostError::other, 0},          {HostError::writeProtected, 70},
-      {HostError::driveNotReady, 71}, {HostError::unknownMedia, 72},
-      {HostError::deviceFailure, 57},
+      {HostError::notFound, 0},        {HostError::pathNotFound, 0},
+      {HostError::accessDenied, 0},    {HostError::isDirectory, 0},
+      {HostError::sharingOrLock, 0},   {HostError::noSuchDrive, 0},
+      {HostError::noMemory, 0},        {HostError::other, 0},
+      {HostError::writeProtected, 70}, {HostError::driveNotReady, 71},
+      {HostError::unknownMedia, 72},   {HostError::deviceFailure, 57},
   };
   for (const Case& c : cases) {
     FakeFileSystem files;
@@ -59,7 +69,8 @@ TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
     ErrorCode raised = 0;
     bool exists = true;
     try {
-      exists = fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT"));
+      exists = fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT"),
+                          FileKind::openable);
     } catch (const RunError& failure) {
       raised = failure.code;
     }

@@ -9,6 +9,7 @@
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {

@@ -5,8 +5,9 @@
 
 namespace vortelin {
 
-// Why `name` is no DOS name, in plain words, for the cause of a 64 or a
-// 68 ("the character ':' is not allowed in a DOS name"); empty for a name
+// Why `name` is no DOS name, in plain words, for the cause of the failure
+// its verdict raises ("the character ':' is not allowed in a DOS name");
+// empty for a name
 // that passes DOS's checks.
 FailureCause nameFaultText(const DosPath& name);
 

@@ -3,6 +3,7 @@
 #include "driver/name_fault_text.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {

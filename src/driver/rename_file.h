@@ -6,9 +6,9 @@
 namespace vortelin {
 
 // Renames the file `from` to `to`, never replacing an existing name. Both
-// are checked in full form first, the old one first: 64 or 68 for the
-// verdict of its full form, 55 for the name of a file the program holds
-// open; the first failure wins. Raises that failure, or the number of the
+// are checked in full form first, the old one first: the verdict of its
+// full form, then whether it names a file the program holds open; the
+// first failure wins. Raises that failure, or the number of the
 // host's refusal (error_number_for.h).
 void renameFile(FileSystem& files, const DosPath& from, const DosPath& to);
 

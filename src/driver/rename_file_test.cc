@@ -139,14 +139,21 @@ TEST_F(RenameFileTest, NumbersTheRefusalsOfTheHost) {
     ErrorCode code;
   };
   const Case cases[] = {
-      {HostError::notFound, 53},           {HostError::pathNotFound, 76},
-      {HostError::alreadyExists, 58},      {HostError::accessDenied, 58},
-      {HostError::isDirectory, 58},        {HostError::sharingOrLock, 70},
-      {HostError::crossDevice, 74},        {HostError::noSuchDrive, 68},
-      {HostError::noCurrentDirectory, 68}, {HostError::noMemory, 5},
-      {HostError::tooManyOpenFiles, 5},    {HostError::other, 5},
-      {HostError::writeProtected, 70},     {HostError::driveNotReady, 71},
-      {HostError::unknownMedia, 72},       {HostError::deviceFailure, 57},
+      {HostError::notFound, 53},
+      {HostError::pathNotFound, 76},
+      {HostError::alreadyExists, 58},
+      {HostError::accessDenied, 58},
+      {HostError::isDirectory, 58},
+      {HostError::sharingOrLock, 70},
+      {HostError::crossDevice, 74},
+      {HostError::noSuchDrive, 68},
+      {HostError::noCurrentDirectory, 68},
+      {HostError::noMemory, 5},
+      {HostError::other, 5},
+      {HostError::writeProtected, 70},
+      {HostError::driveNotReady, 71},
+      {HostError::unknownMedia, 72},
+      {HostError::deviceFailure, 57},
   };
   for (const Case& c : cases) {
     files.failNext(Op::rename, c.error);

@@ -4,7 +4,7 @@
 
 #include "host/env.h"
 #include "services/console.h"
-#include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 

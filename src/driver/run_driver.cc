@@ -14,6 +14,7 @@
 #include "driver/run_state.h"
 #include "driver/save_packet.h"
 #include "driver/show_banner.h"
+#include "services/error_number_for.h"
 #include "services/error_text.h"
 #include "services/memory_reserve.h"
 
@@ -42,12 +43,11 @@ PacketOutcome savePackets(Env& env, Console& console, RunState& state) {
   return PacketOutcome::done;
 }
 
-// Memory that ran out in an operation without a number of its own for it
-// (the console, a name's full form, the rename) counts as the texts' own
-// shortage: texts are what the run keeps in memory.
-RunError outOfMemoryFailure(SourceLocation where = SourceLocation::current()) {
+// The failure of memory that ran out in the run without being caught by
+// an operation of its own: memory the run kept as it worked.
+RunError runMemoryFailure(SourceLocation where = SourceLocation::current()) {
   raisedCause() = FailureCause{"out of memory"};
-  return RunError{errc::outOfStringSpace, where};
+  return RunError{errorNumberFor(MemoryUse::texts), where};
 }
 
 // The cause of `failure` as standard error gets it: one raised without a
@@ -97,7 +97,7 @@ int runOnConsole(Env& env, Console& console, const RunOptions& options,
   int status = 0;
   // The only places a RunError, or exhausted memory, is caught. A failure
   // of the run goes to the trap; a failure of its report, or of the end,
-  // finds the trap busy and gets the untrapped report.
+  // gets the untrapped report.
   try {
     if (savePackets(env, console, state) == PacketOutcome::limitExceeded) {
       end = RunEnd::limitExceeded;
@@ -107,7 +107,7 @@ int runOnConsole(Env& env, Console& console, const RunOptions& options,
     trap.accept(failure);
     cause = causeToTell(failure);
   } catch (const std::bad_alloc&) {
-    const RunError failure = outOfMemoryFailure();
+    const RunError failure = runMemoryFailure();
     trap.accept(failure);
     cause = causeToTell(failure);
   }
@@ -117,14 +117,14 @@ int runOnConsole(Env& env, Console& console, const RunOptions& options,
       letOutForFailure(state);
       reportTrapped(console, *code);
     }
-    status = endRun(env, console, trap);
+    status = endRun(env, console);
   } catch (const RunError& failure) {
     letOutForFailure(state);
     status = reportUntrapped(env, console, failure);
     end = RunEnd::failed;
     cause = causeToTell(failure);
   } catch (const std::bad_alloc&) {
-    const RunError failure = outOfMemoryFailure();
+    const RunError failure = runMemoryFailure();
     letOutForFailure(state);
     status = reportUntrapped(env, console, failure);
     end = RunEnd::failed;
@@ -161,7 +161,8 @@ int runDriver(Env& env, const RunOptions& options) {
   // untrapped report says so, as "Out of memory".
   const MemoryReserve reserve;
   const auto startFailure = [&env, &options] {
-    const RunError failure{errc::outOfMemory, SourceLocation::current()};
+    const RunError failure{errorNumberFor(MemoryUse::workspace),
+                           SourceLocation::current()};
     reportUntrapped(env, failure);
     try {
       if (!env.errors.showsScreen()) {

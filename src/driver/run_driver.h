@@ -10,7 +10,7 @@ namespace vortelin {
 // console, then the run from arming the error trap to the end. Returns the
 // exit status, which is 0 at every end unless options.exitStatus
 // (run_end.h); a start without memory for the reserve or the console ends
-// with the untrapped report of 7.
+// with the untrapped report of the failure of memory for the workspace.
 //
 // When the run ends in the error trap, the untrapped report or the day's
 // limit, its cause goes to standard error as one note of priority error,

@@ -2,6 +2,7 @@
 
 #include "services/error_code.h"
 #include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 

@@ -11,9 +11,10 @@
 #include "dos/entry_search.h"
 #include "host/host_error-posix.h"
 #include "host/linux_path.h"
-#include "host/name_lookup-posix.h"
+#include "host/open_entry-posix.h"
 #include "host/rename_path-posix.h"
 #include "host/resolve_dos_path-posix.h"
+#include "host/same_file-posix.h"
 #include "host/waiting_packets-posix.h"
 
 namespace vortelin {
@@ -179,8 +180,7 @@ HostError PosixFileSystem::heldOpen(const DosPath& name) {
   if (::fstat(entry.get(), &named) != 0) return HostError::none;
   for (const OpenFile& open : openFiles_) {
     struct stat held;
-    if (::fstat(open.handle, &held) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (::fstat(open.handle, &held) == 0 && sameFile(held, named)) {
       return HostError::heldOpen;
     }
   }

@@ -28,7 +28,8 @@ class PosixFileSystem : public FileSystem {
                  std::size_t& count) override;
   HostError close(FileHandle file) override;
   HostError closeAll() override;
-  std::vector<std::string> openNames() const override;
+  // The names given to open() of the files still open.
+  std::vector<std::string> openNames() const;
   HostError probe(const DosPath& name, FileKind kind) override;
   HostError heldOpen(const DosPath& name) override;
   HostError rename(const DosPath& from, const DosPath& to) override;

@@ -44,8 +44,6 @@ class FileSystem {
   virtual HostError close(FileHandle file) = 0;
   // Releases every file still open; the first failure is returned.
   virtual HostError closeAll() = 0;
-  // The names given to open() of the files still open.
-  virtual std::vector<std::string> openNames() const = 0;
 
   // none when `name` can be opened for reading at this moment and is a file
   // of `kind` (never a directory), opened without waiting and closed at

@@ -40,8 +40,6 @@ std::string_view ownWordsFor(HostError error) {
       return "vortelin holds the file open";
     case HostError::noMemory:
       return "Cannot allocate memory";
-    case HostError::tooManyOpenFiles:
-      return "Too many open files";
     case HostError::writeProtected:
       return "Read-only file system";
     case HostError::driveNotReady:
@@ -90,9 +88,6 @@ HostError convert(int error, FailedName name) {
       return HostError::crossDevice;
     case ENOMEM:
       return HostError::noMemory;
-    case EMFILE:
-    case ENFILE:
-      return HostError::tooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
       return HostError::noSpace;

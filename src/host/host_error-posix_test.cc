@@ -29,15 +29,15 @@ TEST(HostErrorOf, EveryErrorNumberTheFileCallsMeet) {
       {EDEADLK, HostError::sharingOrLock, HostError::sharingOrLock},
       {EXDEV, HostError::crossDevice, HostError::crossDevice},
       {ENOMEM, HostError::noMemory, HostError::noMemory},
-      {EMFILE, HostError::tooManyOpenFiles, HostError::tooManyOpenFiles},
-      {ENFILE, HostError::tooManyOpenFiles, HostError::tooManyOpenFiles},
       {ENOSPC, HostError::noSpace, HostError::noSpace},
       {EDQUOT, HostError::noSpace, HostError::noSpace},
       {EROFS, HostError::writeProtected, HostError::writeProtected},
       {ENOMEDIUM, HostError::driveNotReady, HostError::driveNotReady},
       {EMEDIUMTYPE, HostError::unknownMedia, HostError::unknownMedia},
       {EIO, HostError::deviceFailure, HostError::deviceFailure},
-      // Everything else is a plain refusal.
+      // Everything else is a plain refusal, no handle left among them.
+      {EMFILE, HostError::other, HostError::other},
+      {ENFILE, HostError::other, HostError::other},
       {ENAMETOOLONG, HostError::other, HostError::other},
       {ELOOP, HostError::other, HostError::other},
       {ENXIO, HostError::other, HostError::other},

@@ -23,7 +23,6 @@ enum class HostError {
   noSpace,             // the file system is full (or the user's quota)
   stashUnusable,       // the queue of a rename cannot be used or was refused
   hostIncomplete,      // the host lacks what the call needs (/proc/self/fd)
-  tooManyOpenFiles,    // no handle left
   other,               // any other refusal
   // Device-level failures:
   writeProtected,  // read-only medium or file system

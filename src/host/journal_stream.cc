@@ -1,11 +1,11 @@
 #include "host/journal_stream.h"
 
 #include <charconv>
+#include <string_view>
+#include <system_error>
 
 namespace vortelin {
 namespace {
-
-constexpr char bell = 7;
 
 // Reads a decimal number that fills `text` wholly.
 bool parseNumber(std::string_view text, std::uint64_t& number) {
@@ -28,25 +28,6 @@ bool journalStreamNames(const char* setting, std::uint64_t device,
   return parseNumber(text.substr(0, colon), namedDevice) &&
          parseNumber(text.substr(colon + 1), namedInode) &&
          namedDevice == device && namedInode == inode;
-}
-
-std::string JournalLines::convert(std::string_view bytes) {
-  std::string lines;
-  lines.reserve(bytes.size() + 4);
-  for (const char ch : bytes) {
-    // Every line end of the report is CR LF; the LF alone ends a line here.
-    if (ch == '\r' || ch == bell) continue;
-    if (atLineStart_ && ch != '\n') {
-      if (priority_ == LinePriority::error) {
-        lines += "<3>";
-      } else if (ch == '<') {
-        lines += "<6>";
-      }
-    }
-    lines += ch;
-    atLineStart_ = ch == '\n';
-  }
-  return lines;
 }
 
 }  // namespace vortelin

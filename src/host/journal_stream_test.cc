@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace vortelin {
 namespace {
 
@@ -36,55 +34,6 @@ TEST(JournalStreamTest, NamesOnlyItsOwnDeviceAndInode) {
   }
   EXPECT_TRUE(
       journalStreamNames("18446744073709551615:1", 18446744073709551615u, 1));
-}
-
-TEST(JournalLinesTest, TextLinesWithTheirPriority) {
-  JournalLines lines;
-  // The banner and a packet, written in pieces as the console writes them.
-  EXPECT_EQ(lines.convert("\r\n   VORTELIN\r\n"), "\n   VORTELIN\n");
-  EXPECT_EQ(lines.convert("Packet Name: "), "Packet Name: ");
-  EXPECT_EQ(lines.convert("SPOOL\\OUTBOUND.PKT\r\n"), "SPOOL\\OUTBOUND.PKT\n");
-  // The trap's report: only its line of the number is an error.
-  EXPECT_EQ(lines.convert("\r\n"), "\n");
-  lines.setPriority(LinePriority::error);
-  EXPECT_EQ(lines.convert("\a"), "");
-  EXPECT_EQ(lines.convert("Error #"), "<3>Error #");
-  EXPECT_EQ(lines.convert(" 53 "), " 53 ");
-  EXPECT_EQ(lines.convert("... Aborting!\r\n"), "... Aborting!\n");
-  lines.setPriority(LinePriority::info);
-  EXPECT_EQ(lines.convert("\r\n"), "\n");
-}
-
-TEST(JournalLinesTest, APriorityAppliesToTheLinesThatBeginAfterIt) {
-  JournalLines lines;
-  EXPECT_EQ(lines.convert("Changing To: "), "Changing To: ");
-  lines.setPriority(LinePriority::error);
-  // The line begun before stays as it was begun.
-  EXPECT_EQ(lines.convert("X\r\n\r\nA\r\nB\r\n"), "X\n\n<3>A\n<3>B\n");
-  // An empty line of priority error is no error message.
-  EXPECT_EQ(lines.convert("\r\n\r\n"), "\n\n");
-  lines.setPriority(LinePriority::info);
-  EXPECT_EQ(lines.convert("C\r\n"), "C\n");
-}
-
-TEST(JournalLinesTest, ALineThatLooksLikeAPriorityIsKeptAsItIs) {
-  JournalLines lines;
-  EXPECT_EQ(lines.convert("<3>SPOOL\\X.PKT\r\n"), "<6><3>SPOOL\\X.PKT\n");
-  EXPECT_EQ(lines.convert("a<3>\r\n"), "a<3>\n");
-  lines.setPriority(LinePriority::error);
-  EXPECT_EQ(lines.convert("<1>\r\n"), "<3><1>\n");
-}
-
-TEST(JournalLinesTest, OnlyCarriageReturnsAndBellsGo) {
-  JournalLines lines;
-  std::string every;
-  for (int code = 1; code < 256; ++code) {
-    if (code != '\r' && code != '\a' && code != '\n' && code != '<') {
-      every += static_cast<char>(code);
-    }
-  }
-  EXPECT_EQ(lines.convert(every + "\r\a\r\n"), every + "\n");
-  EXPECT_EQ(lines.convert("a\rb\r\n"), "ab\n");
 }
 
 }  // namespace

@@ -9,13 +9,10 @@
 
 #include "dos/dos_case.h"
 #include "host/host_error-posix.h"
+#include "host/same_file-posix.h"
 
 namespace vortelin {
 namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Whether every user who may write the queue may write the packet
 // directory too: then nothing in the queue can have come from anyone who

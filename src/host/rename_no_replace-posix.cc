@@ -7,6 +7,7 @@
 
 #include "host/host_error-posix.h"
 #include "host/packet_queue-posix.h"
+#include "host/same_file-posix.h"
 
 namespace vortelin {
 namespace {
@@ -14,10 +15,6 @@ namespace {
 // The file systems that cannot rename without replacing say so with these.
 bool noReplaceUnsupported(int error) {
   return error == EINVAL || error == ENOSYS;
-}
-
-bool sameDirectory(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 HostError renameThroughQueue(int fromDirectory, const char* from,
@@ -32,7 +29,7 @@ HostError renameThroughQueue(int fromDirectory, const char* from,
     return hostErrorOf(errno, FailedName::directory);
   }
   if (fromStatus.st_dev != toStatus.st_dev) return HostError::crossDevice;
-  if (!sameDirectory(fromStatus, toStatus)) return HostError::other;
+  if (!sameFile(fromStatus, toStatus)) return HostError::other;
 
   PacketQueue queue(fromDirectory, calls);
   if (HostError error = queue.open(true); error != HostError::none) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "host/host_error-posix.h"
-#include "host/name_lookup-posix.h"
 #include "host/resolve_dos_path-posix.h"
+#include "host/same_file-posix.h"
+#include "host/scan_directory-posix.h"
 #include "host/unique_fd-posix.h"
 
 namespace vortelin {
@@ -47,8 +48,7 @@ bool sameParentText(const DosPath& from, const DosPath& to) {
 bool sameDirectory(int a, int b) {
   struct stat first, second;
   return ::fstatat(a, ".", &first, 0) == 0 &&
-         ::fstatat(b, ".", &second, 0) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+         ::fstatat(b, ".", &second, 0) == 0 && sameFile(first, second);
 }
 
 }  // namespace
@@ -69,8 +69,12 @@ HostError checkNewNameFree(int directory, const EntryName& name) {
   return search.found() ? HostError::alreadyExists : HostError::none;
 }
 
-HostError renamePath(const DosPath& from, const DosPath& to,
-                     RenameCalls& calls) {
+namespace {
+
+// The answer to a rename that no directory needs to be opened for: another
+// drive, a relative name without a usable working directory, a name of a
+// directory itself. none when the rename can go on.
+HostError refusedOutright(const DosPath& from, const DosPath& to) {
   if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {
     return HostError::noSuchDrive;
   }
@@ -79,51 +83,59 @@ HostError renamePath(const DosPath& from, const DosPath& to,
   }
   if (from.parts.empty()) return HostError::notFound;  // a directory itself
   if (to.parts.empty()) return HostError::alreadyExists;
+  return HostError::none;
+}
 
-  UniqueFd fromDirectory, toDirectory;
-  if (HostError error = openDirectoryOf(from, Lookup::rename, fromDirectory);
+// The directories that hold the old and the new name; one opened for both
+// when the names say they are the same.
+struct Parents {
+  UniqueFd fromDirectory;
+  UniqueFd toDirectory;
+  bool sameParent = false;
+
+  int from() const { return atDescriptor(fromDirectory); }
+  int to() const { return sameParent ? from() : atDescriptor(toDirectory); }
+};
+
+HostError openParents(const DosPath& from, const DosPath& to,
+                      Parents& parents) {
+  if (HostError error =
+          openDirectoryOf(from, Lookup::rename, parents.fromDirectory);
       error != HostError::none) {
     return error;
   }
-  const bool sameParent = sameParentText(from, to);
-  if (!sameParent) {
-    if (HostError error = openDirectoryOf(to, Lookup::rename, toDirectory);
-        error != HostError::none) {
-      return error;
-    }
-  }
-  const int fromParent = atDescriptor(fromDirectory);
-  const int toParent = sameParent ? fromParent : atDescriptor(toDirectory);
-  const EntryName& oldName = from.parts.back().fullEntry;
-  const EntryName& newName = to.parts.back().fullEntry;
-  if (!oldName.nameable) return HostError::notFound;
-  if (!newName.nameable) return HostError::other;
+  parents.sameParent = sameParentText(from, to);
+  if (parents.sameParent) return HostError::none;
+  return openDirectoryOf(to, Lookup::rename, parents.toDirectory);
+}
 
+// Finds the old name as spelled on disk (`oldEntry`) and makes sure that
+// neither the new name nor any case variant of it stands: one reading of
+// each directory, or one in all when both are the same.
+HostError findOldKeepNewFree(const Parents& parents, const EntryName& oldName,
+                             const EntryName& newName, std::string& oldEntry) {
   bool oldSpelled = false, newSpelled = false;
-  if (HostError error = spelledEntryExists(fromParent, oldName, oldSpelled);
+  if (HostError error = spelledEntryExists(parents.from(), oldName, oldSpelled);
       error != HostError::none) {
     return error;
   }
-  if (HostError error = spelledEntryExists(toParent, newName, newSpelled);
+  if (HostError error = spelledEntryExists(parents.to(), newName, newSpelled);
       error != HostError::none) {
     return error;
   }
-
-  // The old name as spelled on disk, and any case variant of the new one;
-  // one reading of each directory, or one in all when both are the same.
   EntrySearch oldSearch(oldName, Lookup::rename),
       newSearch(newName, Lookup::rename);
   if (!oldSpelled && !newSpelled &&
-      (sameParent || sameDirectory(fromParent, toParent))) {
+      (parents.sameParent || sameDirectory(parents.from(), parents.to()))) {
     EntrySearch* const both[] = {&oldSearch, &newSearch};
-    if (HostError error = scanDirectory(fromParent, both);
+    if (HostError error = scanDirectory(parents.from(), both);
         error != HostError::none) {
       return error;
     }
   } else {
     if (!oldSpelled) {
       EntrySearch* const searches[] = {&oldSearch};
-      if (HostError error = scanDirectory(fromParent, searches);
+      if (HostError error = scanDirectory(parents.from(), searches);
           error != HostError::none) {
         return error;
       }
@@ -131,7 +143,7 @@ HostError renamePath(const DosPath& from, const DosPath& to,
     if (!oldSpelled && !oldSearch.found()) return HostError::notFound;
     if (!newSpelled) {
       EntrySearch* const searches[] = {&newSearch};
-      if (HostError error = scanDirectory(toParent, searches);
+      if (HostError error = scanDirectory(parents.to(), searches);
           error != HostError::none) {
         return error;
       }
@@ -139,9 +151,32 @@ HostError renamePath(const DosPath& from, const DosPath& to,
   }
   if (!oldSpelled && !oldSearch.found()) return HostError::notFound;
   if (newSpelled || newSearch.found()) return HostError::alreadyExists;
+  oldEntry = oldSpelled ? oldName.text : std::string(oldSearch.match());
+  return HostError::none;
+}
 
-  const std::string oldEntry(oldSpelled ? oldName.text : oldSearch.match());
-  return renameNoReplace(fromParent, oldEntry.c_str(), toParent,
+}  // namespace
+
+HostError renamePath(const DosPath& from, const DosPath& to,
+                     RenameCalls& calls) {
+  if (HostError error = refusedOutright(from, to); error != HostError::none) {
+    return error;
+  }
+  Parents parents;
+  if (HostError error = openParents(from, to, parents);
+      error != HostError::none) {
+    return error;
+  }
+  const EntryName& oldName = from.parts.back().fullEntry;
+  const EntryName& newName = to.parts.back().fullEntry;
+  if (!oldName.nameable) return HostError::notFound;
+  if (!newName.nameable) return HostError::other;
+  std::string oldEntry;
+  if (HostError error = findOldKeepNewFree(parents, oldName, newName, oldEntry);
+      error != HostError::none) {
+    return error;
+  }
+  return renameNoReplace(parents.from(), oldEntry.c_str(), parents.to(),
                          newName.text.c_str(), calls);
 }
 

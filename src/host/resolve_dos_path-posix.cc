@@ -9,17 +9,14 @@
 #include <string>
 
 #include "host/host_error-posix.h"
-#include "host/name_lookup-posix.h"
+#include "host/open_entry-posix.h"
+#include "host/same_file-posix.h"
 
 namespace vortelin {
 namespace {
 
 constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-bool sameDirectory(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Opens where `path` starts: "/" for a rooted name, otherwise the working
 // directory, climbed up from as often as the name climbs. `start` stays
@@ -40,7 +37,7 @@ HostError openStart(const DosPath& path, UniqueFd& start) {
       return hostErrorOf(errno, FailedName::directory);
     }
     // The root is its own parent.
-    if (sameDirectory(here, parent)) return HostError::aboveRoot;
+    if (sameFile(here, parent)) return HostError::aboveRoot;
     start = std::move(up);
   }
   return HostError::none;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/journal_stream.h"
+
 namespace vortelin {
 namespace {
 

@@ -38,7 +38,8 @@ class Console {
   int cursorRow() const;
   // The column of the next character, 1 to width().
   int cursorColumn() const;
-  // Puts the cursor at `position`; 5 when it is not on the screen.
+  // Puts the cursor at `position`; errc::illegalFunctionCall when it is not
+  // on the screen.
   void moveCursor(CursorPos position);
   // The priority of the report's lines that begin from now on, for a
   // standard output that keeps lines apart by it (the journal).

@@ -32,10 +32,9 @@ ErrorCode openConfigNumberFor(HostError error) {
     case HostError::noCurrentDirectory:
       return errc::deviceUnavailable;
     case HostError::noMemory:
-      return errc::outOfMemory;
+      return errorNumberFor(MemoryUse::workspace);
     default:
-      // A missing file, and every refusal without a number of its own
-      // (too many open files among them).
+      // A missing file, and every refusal without a number of its own.
       return errc::fileNotFound;
   }
 }
@@ -74,14 +73,14 @@ ErrorCode errorNumberFor(HostOperation operation, HostError error) {
   const bool lock = error == HostError::sharingOrLock;
   if (isDeviceFailure(error) ||
       (lock && (operation == HostOperation::openConfig ||
-                operation == HostOperation::readConfig ||
+                operation == HostOperation::readOrCloseConfig ||
                 operation == HostOperation::rename))) {
     return deviceNumberFor(error);
   }
   switch (operation) {
     case HostOperation::openConfig:
       return openConfigNumberFor(error);
-    case HostOperation::readConfig:
+    case HostOperation::readOrCloseConfig:
       return errc::pathFileAccessError;
     case HostOperation::exists:
       // A host that cannot test without opening what it should not.
@@ -94,6 +93,11 @@ ErrorCode errorNumberFor(HostOperation operation, HostError error) {
       return renameNumberFor(error);
   }
   return errc::illegalFunctionCall;
+}
+
+ErrorCode errorNumberFor(MemoryUse use) {
+  return use == MemoryUse::workspace ? errc::outOfMemory
+                                     : errc::outOfStringSpace;
 }
 
 ErrorCode errorNumberFor(NameVerdict verdict) {

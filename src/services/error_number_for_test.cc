@@ -10,7 +10,7 @@ namespace {
 struct Row {
   HostError error;
   ErrorCode openConfig;
-  ErrorCode readConfig;
+  ErrorCode readOrCloseConfig;
   ErrorCode exists;
   ErrorCode rename;
   ErrorCode output;
@@ -37,7 +37,6 @@ const Row rows[] = {
     {E::noSpace,               53,  75,  0,     5,     0},
     {E::stashUnusable,         53,  75,  0,     75,    0},
     {E::hostIncomplete,        53,  75,  5,     5,     0},
-    {E::tooManyOpenFiles,      53,  75,  0,     5,     0},
     {E::other,                 53,  75,  0,     5,     0},
     {E::writeProtected,        70,  70,  70,    70,    70},
     {E::driveNotReady,         71,  71,  71,    71,    71},
@@ -51,8 +50,8 @@ TEST(ErrorNumberForTest, EveryHostAnswerInEveryOperation) {
     SCOPED_TRACE(static_cast<int>(row.error));
     EXPECT_EQ(errorNumberFor(HostOperation::openConfig, row.error),
               row.openConfig);
-    EXPECT_EQ(errorNumberFor(HostOperation::readConfig, row.error),
-              row.readConfig);
+    EXPECT_EQ(errorNumberFor(HostOperation::readOrCloseConfig, row.error),
+              row.readOrCloseConfig);
     EXPECT_EQ(errorNumberFor(HostOperation::exists, row.error), row.exists);
     EXPECT_EQ(errorNumberFor(HostOperation::rename, row.error), row.rename);
     EXPECT_EQ(errorNumberFor(HostOperation::output, row.error), row.output);

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "services/error_code.h"
+#include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {
@@ -13,7 +15,7 @@ Text madeText(Make make) {
   try {
     return make();
   } catch (const std::bad_alloc&) {
-    raise(errc::outOfStringSpace);
+    raise(errorNumberFor(MemoryUse::texts));
   }
 }
 

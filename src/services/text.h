@@ -6,8 +6,9 @@
 namespace vortelin {
 
 // A text: 0 to maxTextLength 8-bit characters, no character set attached.
-// Every operation that makes a text raises 14 when memory for texts is
-// exhausted.
+// Every operation that makes a text raises the failure of memory for texts
+// (error_number_for.h) when it is exhausted; a call refused below raises
+// errc::illegalFunctionCall.
 using Text = std::string;
 
 inline constexpr std::size_t maxTextLength = 32767;
@@ -18,17 +19,17 @@ Text numberText(long number);
 // `text` without its leading spaces (only code 32 counts as a space).
 Text trimLeft(const Text& text);
 
-// The first `count` characters of `text`; 5 when count < 0.
+// The first `count` characters of `text`; refused when count < 0.
 Text leftText(const Text& text, int count);
 
 // At most `count` characters of `text` from position `start` (from 1);
-// 5 when count < 0 or start < 1.
+// refused when count < 0 or start < 1.
 Text midText(const Text& text, int start, int count);
 
-// `first` followed by `second`; 5 when longer than maxTextLength.
+// `first` followed by `second`; refused when longer than maxTextLength.
 Text joinText(const Text& first, const Text& second);
 
-// One character of code `code`; 5 when code is not 0 to 255.
+// One character of code `code`; refused when code is not 0 to 255.
 Text charText(int code);
 
 }  // namespace vortelin

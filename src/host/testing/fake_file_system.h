@@ -115,7 +115,8 @@ class FakeFileSystem : public FileSystem {
     return first;
   }
 
-  std::vector<std::string> openNames() const override {
+  // The names given to open() of the files still open.
+  std::vector<std::string> openNames() const {
     std::vector<std::string> names;
     for (const auto& [handle, open] : openFiles) names.push_back(open.name);
     return names;

@@ -1,4 +1,4 @@
-#include "host/name_lookup-posix.h"
+#include "host/scan_directory-posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -93,36 +93,6 @@ TEST_F(ScanDirectoryTest, AnUnreadableDirectoryIsRefused) {
   EntrySearch* const searches[] = {&any};
   EXPECT_EQ(scanDirectory(directory.get(), searches), HostError::accessDenied);
   ::chmod((scratch / "locked").c_str(), 0700);
-}
-
-TEST(OpenEntry, ExactSpellingIsOpenedWithoutAVariantLookup) {
-  ScratchDirectory scratch;
-  scratch.addFile("x.pkt", "lower");
-  scratch.addFile("X.PKT", "upper");
-  const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
-  int fd = -1;
-  ASSERT_EQ(openEntry(directory.get(), EntryName("X.PKT"), Lookup::rename,
-                      O_RDONLY, FailedName::file, fd),
-            HostError::none);
-  const UniqueFd file(fd);
-  char contents[8] = {};
-  ASSERT_EQ(::read(file.get(), contents, sizeof contents), 5);
-  EXPECT_STREQ(contents, "upper");
-}
-
-TEST(OpenEntry, MissingEntryIsReportedForItsRole) {
-  ScratchDirectory scratch;
-  const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
-  int fd = -1;
-  EXPECT_EQ(openEntry(directory.get(), EntryName("NONE"), Lookup::rename,
-                      O_RDONLY, FailedName::file, fd),
-            HostError::notFound);
-  EXPECT_EQ(openEntry(directory.get(), EntryName("NONE"), Lookup::rename,
-                      O_PATH | O_DIRECTORY, FailedName::directory, fd),
-            HostError::pathNotFound);
-  EXPECT_EQ(openEntry(directory.get(), EntryName("A/B"), Lookup::rename,
-                      O_RDONLY, FailedName::file, fd),
-            HostError::notFound);
 }
 
 }  // namespace

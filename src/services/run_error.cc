@@ -1,4 +1,4 @@
-#include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/standard_output.h"
+
+namespace vortelin {
+
+// The report as the systemd journal's stream wants it: text lines ended by
+// LF alone, without CR and without the bell, each line of priority error
+// led by "<3>". A line of priority info goes as it is, but for one that
+// begins with '<', which is led by "<6>" so that the journal does not take
+// its start for a priority. An empty line gets no prefix.
+class JournalLines {
+ public:
+  // The priority of the lines that begin from now on.
+  void setPriority(LinePriority priority) { priority_ = priority; }
+  // The bytes to send for `bytes` of the report, which may begin or end
+  // anywhere in a line.
+  std::string convert(std::string_view bytes);
+
+ private:
+  LinePriority priority_ = LinePriority::info;
+  bool atLineStart_ = true;
+};
+
+}  // namespace vortelin
