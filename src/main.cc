@@ -4,9 +4,9 @@
 #include "driver/check_config.h"
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
-#include "host/change_directory-posix.h"
 #include "host/env.h"
-#include "host/standard_error-posix.h"
+#include "host/posix/change_directory.h"
+#include "host/posix/standard_error.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/option_parser-posix.h"
+#include "host/posix/option_parser.h"
 
 namespace vortelin {
 namespace {

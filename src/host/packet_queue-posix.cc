@@ -8,8 +8,8 @@
 #include <set>
 
 #include "dos/dos_case.h"
-#include "host/host_error-posix.h"
-#include "host/same_file-posix.h"
+#include "host/posix/host_error.h"
+#include "host/posix/same_file.h"
 
 namespace vortelin {
 namespace {

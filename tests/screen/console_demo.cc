@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/signals-posix.h"
-#include "host/standard_output-posix.h"
+#include "host/posix/signals.h"
+#include "host/posix/standard_output.h"
 #include "services/console.h"
 #include "services/cp437.h"
 

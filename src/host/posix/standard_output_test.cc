@@ -1,4 +1,4 @@
-#include "host/standard_output-posix.h"
+#include "host/posix/standard_output.h"
 
 #include <fcntl.h>
 #include <signal.h>

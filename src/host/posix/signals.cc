@@ -1,9 +1,9 @@
-#include "host/signals-posix.h"
+#include "host/posix/signals.h"
 
 #include <cerrno>
 
-#include "host/keyboard-posix.h"
-#include "host/standard_output-posix.h"
+#include "host/posix/keyboard.h"
+#include "host/posix/standard_output.h"
 
 namespace vortelin {
 namespace {

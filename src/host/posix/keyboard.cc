@@ -1,4 +1,4 @@
-#include "host/keyboard-posix.h"
+#include "host/posix/keyboard.h"
 
 #include <termios.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "host/standard_error-posix.h"
+#include "host/posix/standard_error.h"
 
 #include <sys/stat.h>
 #include <sys/uio.h>

@@ -2,13 +2,13 @@
 
 #include "dos/dos_path.h"
 #include "host/host_error.h"
-#include "host/rename_no_replace-posix.h"
+#include "host/posix/rename_no_replace.h"
 
 namespace vortelin {
 
 // Renames the file `from` to `to`, never replacing an existing name. Both
 // are taken in full form on drive C: (the host's tree from "/"), relative
-// ones from the working directory (resolve_dos_path-posix.h). Each
+// ones from the working directory (posix/resolve_dos_path.h). Each
 // directory and the old name are found without regard to case (no DOS
 // short forms); the new name keeps its last part as spelled. alreadyExists
 // when the new name, or an entry that matches it without regard to case,

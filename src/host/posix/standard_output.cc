@@ -1,4 +1,4 @@
-#include "host/standard_output-posix.h"
+#include "host/posix/standard_output.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>

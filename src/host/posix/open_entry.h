@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dos/entry_name.h"
-#include "host/host_error-posix.h"
+#include "host/posix/host_error.h"
 
 namespace vortelin {
 

@@ -1,4 +1,4 @@
-#include "host/host_error-posix.h"
+#include "host/posix/host_error.h"
 
 #include <cerrno>
 #include <cstring>

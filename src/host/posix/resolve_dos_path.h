@@ -6,7 +6,7 @@
 #include "dos/entry_search.h"
 #include "host/file_system.h"
 #include "host/host_error.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 

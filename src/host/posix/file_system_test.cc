@@ -1,4 +1,4 @@
-#include "host/file_system-posix.h"
+#include "host/posix/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

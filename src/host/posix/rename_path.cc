@@ -1,4 +1,4 @@
-#include "host/rename_path-posix.h"
+#include "host/posix/rename_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/host_error-posix.h"
-#include "host/resolve_dos_path-posix.h"
-#include "host/same_file-posix.h"
-#include "host/scan_directory-posix.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/host_error.h"
+#include "host/posix/resolve_dos_path.h"
+#include "host/posix/same_file.h"
+#include "host/posix/scan_directory.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/rename_path-posix.h"
+#include "host/posix/rename_path.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harness/scratch.h"
-#include "host/file_system-posix.h"
+#include "host/posix/file_system.h"
 
 namespace vortelin {
 namespace {

@@ -1,10 +1,10 @@
-#include "host/change_directory-posix.h"
+#include "host/posix/change_directory.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "host/host_error-posix.h"
+#include "host/posix/host_error.h"
 
 namespace vortelin {
 

@@ -1,10 +1,10 @@
-#include "host/clock-posix.h"
 #include "host/env.h"
-#include "host/file_system-posix.h"
-#include "host/keyboard-posix.h"
-#include "host/signals-posix.h"
-#include "host/standard_error-posix.h"
-#include "host/standard_output-posix.h"
+#include "host/posix/clock.h"
+#include "host/posix/file_system.h"
+#include "host/posix/keyboard.h"
+#include "host/posix/signals.h"
+#include "host/posix/standard_error.h"
+#include "host/posix/standard_output.h"
 
 namespace vortelin {
 

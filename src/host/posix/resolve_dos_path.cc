@@ -1,4 +1,4 @@
-#include "host/resolve_dos_path-posix.h"
+#include "host/posix/resolve_dos_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "host/host_error-posix.h"
-#include "host/open_entry-posix.h"
-#include "host/same_file-posix.h"
+#include "host/posix/host_error.h"
+#include "host/posix/open_entry.h"
+#include "host/posix/same_file.h"
 
 namespace vortelin {
 namespace {

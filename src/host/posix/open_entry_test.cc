@@ -1,11 +1,11 @@
-#include "host/open_entry-posix.h"
+#include "host/posix/open_entry.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "harness/scratch.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

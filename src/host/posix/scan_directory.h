@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dos/entry_search.h"
-#include "host/host_error-posix.h"
+#include "host/posix/host_error.h"
 
 namespace vortelin {
 

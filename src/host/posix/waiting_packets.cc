@@ -1,11 +1,11 @@
-#include "host/waiting_packets-posix.h"
+#include "host/posix/waiting_packets.h"
 
 #include <string>
 
 #include "host/packet_queue-posix.h"
-#include "host/rename_path-posix.h"
-#include "host/resolve_dos_path-posix.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/rename_path.h"
+#include "host/posix/resolve_dos_path.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

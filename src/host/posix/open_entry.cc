@@ -1,4 +1,4 @@
-#include "host/open_entry-posix.h"
+#include "host/posix/open_entry.h"
 
 #include <fcntl.h>
 
@@ -6,8 +6,8 @@
 #include <span>
 
 #include "dos/entry_search.h"
-#include "host/scan_directory-posix.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/scan_directory.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

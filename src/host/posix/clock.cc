@@ -1,4 +1,4 @@
-#include "host/clock-posix.h"
+#include "host/posix/clock.h"
 
 #include <time.h>
 

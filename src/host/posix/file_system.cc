@@ -1,4 +1,4 @@
-#include "host/file_system-posix.h"
+#include "host/posix/file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +9,13 @@
 #include <new>
 
 #include "dos/entry_search.h"
-#include "host/host_error-posix.h"
 #include "host/linux_path.h"
-#include "host/open_entry-posix.h"
-#include "host/rename_path-posix.h"
-#include "host/resolve_dos_path-posix.h"
-#include "host/same_file-posix.h"
-#include "host/waiting_packets-posix.h"
+#include "host/posix/host_error.h"
+#include "host/posix/open_entry.h"
+#include "host/posix/rename_path.h"
+#include "host/posix/resolve_dos_path.h"
+#include "host/posix/same_file.h"
+#include "host/posix/waiting_packets.h"
 
 namespace vortelin {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/file_system.h"
-#include "host/rename_no_replace-posix.h"
+#include "host/posix/rename_no_replace.h"
 
 namespace vortelin {
 

@@ -1,13 +1,13 @@
-#include "host/rename_no_replace-posix.h"
+#include "host/posix/rename_no_replace.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
-#include "host/host_error-posix.h"
 #include "host/packet_queue-posix.h"
-#include "host/same_file-posix.h"
+#include "host/posix/host_error.h"
+#include "host/posix/same_file.h"
 
 namespace vortelin {
 namespace {

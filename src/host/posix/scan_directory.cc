@@ -1,4 +1,4 @@
-#include "host/scan_directory-posix.h"
+#include "host/posix/scan_directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "dos/dos_case.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

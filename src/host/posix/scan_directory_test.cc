@@ -1,4 +1,4 @@
-#include "host/scan_directory-posix.h"
+#include "host/posix/scan_directory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/scratch.h"
-#include "host/unique_fd-posix.h"
+#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/option_parser-posix.h"
+#include "host/posix/option_parser.h"
 
 #include <getopt.h>
 

@@ -1,4 +1,4 @@
-#include "host/signals-posix.h"
+#include "host/posix/signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "host/keyboard-posix.h"
-#include "host/standard_output-posix.h"
+#include "host/posix/keyboard.h"
+#include "host/posix/standard_output.h"
 #include "host/testing/pseudo_terminal.h"
 
 namespace vortelin {
