@@ -7,7 +7,7 @@ void reportTrapped(Console& console, ErrorCode code) {
   // cursor already stood at the start of one.
   console.printLine("");
   console.setLinePriority(LinePriority::error);
-  console.printText(charText(7));
+  console.printText(charText(bell));
   console.printText("Error #");
   console.printText(joinText(numberText(code), " "));
   console.printLine("... Aborting!");

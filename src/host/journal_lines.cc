@@ -1,12 +1,6 @@
 #include "host/journal_lines.h"
 
 namespace vortelin {
-namespace {
-
-constexpr char bell = 7;
-
-}  // namespace
-
 std::string JournalLines::convert(std::string_view bytes) {
   std::string lines;
   lines.reserve(bytes.size() + 4);

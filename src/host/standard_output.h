@@ -12,6 +12,10 @@ struct WindowSize {
   int rows = 0;
 };
 
+// The bell: a byte of the report that a terminal rings and that the
+// journal's lines leave out.
+inline constexpr char bell = 7;
+
 // How much a line of the report matters, for a reader of standard output
 // that keeps lines apart by priority (the systemd journal).
 enum class LinePriority { info, error };

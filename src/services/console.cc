@@ -14,7 +14,6 @@ namespace {
 constexpr int largestSide = 4096;
 constexpr int tabWidth = 8;
 
-constexpr unsigned char bell = 7;
 constexpr unsigned char blank = ' ';
 
 constexpr char hideCursor[] = "\x1b[?25l";
