@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/scratch.h"
+#include "host/testing/lookup_cases.h"
 
 namespace vortelin {
 namespace {
@@ -58,111 +59,7 @@ class PosixFileSystemTest : public ::testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, LookupFindsEachPartAsDosWould) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> disk;  // each file holds its own name
-    std::string name;
-    std::string found;  // contents opened, or failure(...)
-  };
-  const Case cases[] = {
-      {"exact spelling", {"OUTBOUND.PKT"}, "OUTBOUND.PKT", "OUTBOUND.PKT"},
-      {"lower case on disk", {"outbound.pkt"}, "OUTBOUND.PKT", "outbound.pkt"},
-      {"exact spelling wins over case variants",
-       {"OUTBOUND.PKT", "Outbound.pkt", "outbound.pkt"},
-       "Outbound.pkt",
-       "Outbound.pkt"},
-      {"of several variants the bytewise smallest",
-       {"outbound.pkt", "OutBound.Pkt", "OUTBOUND.pkt"},
-       "OUTBOUND.PKT",
-       "OUTBOUND.pkt"},
-      {"bytes from 0x80 up are compared as they are",
-       {"\xe9t\xe9.pkt"},
-       "\xc9T\xc9.PKT",
-       failure(HostError::notFound)},
-      {"ASCII letters beside them are folded",
-       {"\xe9t\xe9.pkt"},
-       "\xe9T\xe9.PKT",
-       "\xe9t\xe9.pkt"},
-      {"a long part by its DOS short form",
-       {"OUTBOUND.PKT"},
-       "OUTBOUNDX.PKT",
-       "OUTBOUND.PKT"},
-      {"a long extension by its short form",
-       {"outbound.pkt"},
-       "OUTBOUNDXYZ.PKTX",
-       "outbound.pkt"},
-      {"the long name itself wins over the short form",
-       {"OUTBOUND.PKT", "outboundx.pkt"},
-       "OUTBOUNDX.PKT",
-       "outboundx.pkt"},
-      {"an empty extension names the entry without the period",
-       {"outbound"},
-       "OUTBOUND.",
-       "outbound"},
-      {"and not an entry that ends in a period",
-       {"OUTBOUND."},
-       "OUTBOUND.",
-       failure(HostError::notFound)},
-      {"directories without regard to case, either separator",
-       {"spool/in/outbound.pkt"},
-       "SPOOL\\IN/OUTBOUND.PKT",
-       "spool/in/outbound.pkt"},
-      {"directories by their short form",
-       {"longdire/x.pkt"},
-       "LONGDIRECTORY\\X.PKT",
-       "longdire/x.pkt"},
-      {"directories with an empty extension",
-       {"spool/x.pkt"},
-       "SPOOL.\\X.PKT",
-       "spool/x.pkt"},
-      {"'.' and '..' are themselves",
-       {"spool/x.pkt", "vortelin.dat"},
-       "SPOOL\\.\\..\\VORTELIN.DAT",
-       "vortelin.dat"},
-      {"a missing file",
-       {"spool/x.pkt"},
-       "SPOOL\\Y.PKT",
-       failure(HostError::notFound)},
-      {"a missing directory",
-       {"spool/x.pkt"},
-       "NOSUCH\\X.PKT",
-       failure(HostError::pathNotFound)},
-      {"a file where a directory should be",
-       {"spool"},
-       "SPOOL\\X.PKT",
-       failure(HostError::pathNotFound)},
-      {"a file spelled exactly wins over a directory variant",
-       {"SPOOL", "spool/x.pkt"},
-       "SPOOL\\X.PKT",
-       failure(HostError::pathNotFound)},
-      {"a directory is no file",
-       {"outbound.pkt/x"},
-       "OUTBOUND.PKT",
-       failure(HostError::isDirectory)},
-      {"a name ending in a separator is a directory",
-       {"spool/x.pkt"},
-       "SPOOL\\",
-       failure(HostError::isDirectory)},
-      {"the drive alone is its current directory",
-       {"x.pkt"},
-       "C:",
-       failure(HostError::isDirectory)},
-      {"drive C: relative", {"spool/x.pkt"}, "C:SPOOL\\X.PKT", "spool/x.pkt"},
-      {"drive c: relative", {"spool/x.pkt"}, "c:spool\\x.pkt", "spool/x.pkt"},
-      {"another drive does not exist",
-       {"x.pkt"},
-       "D:X.PKT",
-       failure(HostError::pathNotFound)},
-      {"another drive rooted",
-       {"x.pkt"},
-       "a:\\X.PKT",
-       failure(HostError::pathNotFound)},
-      {"the name ends at NUL",
-       {"x.pkt"},
-       std::string("X.PKT\0junk", 10),
-       "x.pkt"},
-  };
-  for (const Case& c : cases) {
+  for (const testing::LookupCase& c : testing::lookupCases()) {
     SCOPED_TRACE(c.what);
     ScratchDirectory disk;
     for (const std::string& file : c.disk) disk.addFile(file, file);

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/directory_walk.h"
+#include "host/posix/directory.h"
 #include "host/posix/host_error.h"
 #include "host/posix/open_entry.h"
-#include "host/posix/same_file.h"
 
 namespace vortelin {
 namespace {
@@ -18,35 +20,15 @@ namespace {
 constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Opens where `path` starts: "/" for a rooted name, otherwise the working
-// directory, climbed up from as often as the name climbs. `start` stays
-// empty for the working directory itself.
-HostError openStart(const DosPath& path, UniqueFd& start) {
-  if (path.rooted) {
-    start.reset(::open("/", directoryFlags));
-    return start.valid() ? HostError::none
-                         : hostErrorOf(errno, FailedName::directory);
-  }
-  for (std::size_t i = 0; i < path.climbs; ++i) {
-    struct stat here, parent;
-    if (::fstatat(atDescriptor(start), ".", &here, 0) != 0) {
-      return hostErrorOf(errno, FailedName::directory);
-    }
-    UniqueFd up(::openat(atDescriptor(start), "..", directoryFlags));
-    if (!up.valid() || ::fstat(up.get(), &parent) != 0) {
-      return hostErrorOf(errno, FailedName::directory);
-    }
-    // The root is its own parent.
-    if (sameFile(here, parent)) return HostError::aboveRoot;
-    start = std::move(up);
-  }
-  return HostError::none;
+// Opens where `path` starts, as the walk of every file system does.
+HostError openStart(const DosPath& path, std::unique_ptr<Directory>& start) {
+  PosixDirectoryTree tree;
+  return openStartOf(tree, path, start);
 }
 
-// The number of parts of `path` that are directories on the way.
-std::size_t directoryParts(const DosPath& path) {
-  if (path.endsAtDirectory || path.parts.empty()) return path.parts.size();
-  return path.parts.size() - 1;
+// The descriptor of a directory that a walk of the host opened.
+PosixDirectory& posixOf(std::unique_ptr<Directory>& directory) {
+  return static_cast<PosixDirectory&>(*directory);
 }
 
 // The host path from the start to the last part, each part spelled as its
@@ -64,22 +46,6 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
   return spelled;
 }
 
-// Opens part after part of the first `count` parts from `directory`.
-HostError walk(const DosPath& path, Lookup lookup, std::size_t count,
-               UniqueFd& directory) {
-  for (std::size_t i = 0; i < count; ++i) {
-    int next = -1;
-    if (HostError error =
-            openEntry(atDescriptor(directory), path.parts[i].entry(lookup),
-                      lookup, directoryFlags, FailedName::directory, next);
-        error != HostError::none) {
-      return error;
-    }
-    directory.reset(next);
-  }
-  return HostError::none;
-}
-
 }  // namespace
 
 bool workingDirectoryUsable() {
@@ -94,23 +60,29 @@ bool workingDirectoryUsable() {
 
 HostError openDirectoryOf(const DosPath& path, Lookup lookup,
                           UniqueFd& directory) {
-  if (HostError error = openStart(path, directory); error != HostError::none) {
+  std::unique_ptr<Directory> start;
+  if (HostError error = openStart(path, start); error != HostError::none) {
     return error;
   }
   const std::size_t count = directoryParts(path);
-  if (count == 0) return HostError::none;
   // Spelled as it stands all the way down, the directory opens in one call,
   // as the walk would find it; only a miss needs the walk.
   if (const std::optional<std::string> spelled =
-          spelledPath(path, lookup, count)) {
+          spelledPath(path, lookup, count);
+      count != 0 && spelled) {
     UniqueFd opened(
-        ::openat(atDescriptor(directory), spelled->c_str(), directoryFlags));
+        ::openat(posixOf(start).at(), spelled->c_str(), directoryFlags));
     if (opened.valid()) {
       directory = std::move(opened);
       return HostError::none;
     }
   }
-  return walk(path, lookup, count, directory);
+  if (HostError error = walkParts(path, lookup, count, start);
+      error != HostError::none) {
+    return error;
+  }
+  directory = posixOf(start).release();
+  return HostError::none;
 }
 
 namespace {
@@ -125,10 +97,11 @@ struct Located {
 
 HostError locate(const DosPath& path, int flags, Located& found) {
   const bool atDirectory = directoryParts(path) == path.parts.size();
-  if (HostError error = openStart(path, found.directory);
-      error != HostError::none) {
+  std::unique_ptr<Directory> start;
+  if (HostError error = openStart(path, start); error != HostError::none) {
     return error;
   }
+  found.directory = posixOf(start).release();
   // The whole name spelled as it stands opens in one call.
   if (const std::optional<std::string> spelled =
           spelledPath(path, Lookup::open, path.parts.size())) {

@@ -5,12 +5,15 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dos/dos_path.h"
 #include "dos/entry_search.h"
+#include "host/directory.h"
+#include "host/directory_walk.h"
 #include "host/file_system.h"
 
 namespace vortelin::testing {
@@ -139,7 +142,7 @@ class FakeFileSystem : public FileSystem {
         findDirectory(name, Lookup::rename, directory) != HostError::none) {
       return HostError::none;
     }
-    Directory entries(*this, directory, false);
+    Entries entries(*this, directory);
     if (findEntry(entries, name.parts.back().fullEntry, Lookup::rename,
                   entry) != LookupAnswer::found) {
       return HostError::none;
@@ -175,7 +178,7 @@ class FakeFileSystem : public FileSystem {
         error != HostError::none) {
       return error;
     }
-    Directory oldEntries(*this, fromDirectory, false);
+    Entries oldEntries(*this, fromDirectory);
     if (findEntry(oldEntries, from.parts.back().fullEntry, Lookup::rename,
                   oldEntry) != LookupAnswer::found ||
         !files.count(join(fromDirectory, oldEntry))) {
@@ -186,7 +189,7 @@ class FakeFileSystem : public FileSystem {
     const std::string& newEntry = newName.text;
     EntrySearch taken(newName, Lookup::rename);
     EntrySearch* const searches[] = {&taken};
-    Directory(*this, toDirectory, false).scan(searches);
+    Entries(*this, toDirectory).scan(searches);
     if (taken.found()) return HostError::alreadyExists;
     auto found = files.find(join(fromDirectory, oldEntry));
     files[join(toDirectory, newEntry)] = std::move(found->second);
@@ -241,7 +244,7 @@ class FakeFileSystem : public FileSystem {
     const std::string& newEntry = newName.text;
     EntrySearch taken(newName, Lookup::rename);
     EntrySearch* const searches[] = {&taken};
-    Directory(*this, directory, false).scan(searches);
+    Entries(*this, directory).scan(searches);
     if (taken.found()) return HostError::alreadyExists;
     files[join(directory, newEntry)] = std::move(found->second);
     files.erase(found);
@@ -273,18 +276,15 @@ class FakeFileSystem : public FileSystem {
   };
 
   // One directory of the fake as a lookup sees it.
-  class Directory : public DirectoryEntries {
+  class Entries : public DirectoryEntries {
    public:
-    Directory(const FakeFileSystem& files, std::string path, bool wantDirectory)
-        : files_(files),
-          path_(std::move(path)),
-          wantDirectory_(wantDirectory) {}
+    Entries(const FakeFileSystem& files, std::string path)
+        : files_(files), path_(std::move(path)) {}
     LookupAnswer tryExactly(const std::string& name) override {
       const std::string path = join(path_, name);
       if (files_.directories.count(path)) return LookupAnswer::found;
       if (files_.files.count(path) || files_.specials.count(path)) {
-        // As opening a file as a directory fails on the host.
-        return wantDirectory_ ? LookupAnswer::failed : LookupAnswer::found;
+        return LookupAnswer::found;
       }
       return LookupAnswer::notFound;
     }
@@ -303,7 +303,6 @@ class FakeFileSystem : public FileSystem {
    private:
     const FakeFileSystem& files_;
     std::string path_;
-    bool wantDirectory_;
   };
 
   static std::string join(const std::string& directory,
@@ -336,30 +335,72 @@ class FakeFileSystem : public FileSystem {
     }
   }
 
-  // The directory that holds the last part of `name` (or that it ends at),
-  // found as the host finds it.
-  HostError findDirectory(const DosPath& name, Lookup lookup,
-                          std::string& directory) const {
-    directory = name.rooted ? "/" : currentDir;
-    for (std::size_t i = 0; i < name.climbs; ++i) {
-      if (directory == "/") return HostError::aboveRoot;
-      directory = parentOf(directory);
-    }
-    const std::size_t count = name.endsAtDirectory || name.parts.empty()
-                                  ? name.parts.size()
-                                  : name.parts.size() - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-      Directory entries(*this, directory, true);
-      const DosPart& part = name.parts[i];
-      std::string entry;
-      // A lookup here fails only where a file is taken for a directory.
-      if (findEntry(entries, part.entry(lookup), lookup, entry) !=
-          LookupAnswer::found) {
+  // One directory of the fake as a walk sees it.
+  class WalkedDirectory : public vortelin::Directory {
+   public:
+    WalkedDirectory(const FakeFileSystem& files, std::string path)
+        : files_(files), path(std::move(path)) {}
+    HostError openChild(const std::string& entry,
+                        std::unique_ptr<vortelin::Directory>& child) override {
+      const std::string below = join(path, entry);
+      if (files_.directories.count(below)) {
+        child = std::make_unique<WalkedDirectory>(files_, below);
+        return HostError::none;
+      }
+      // As opening a file as a directory fails on the host.
+      if (files_.files.count(below) || files_.specials.count(below)) {
         return HostError::pathNotFound;
       }
-      directory = join(directory, entry);
-      if (!directories.count(directory)) return HostError::pathNotFound;
+      return HostError::notFound;
     }
+    HostError openParent(
+        std::unique_ptr<vortelin::Directory>& parent) override {
+      if (path == "/") return HostError::aboveRoot;
+      parent = std::make_unique<WalkedDirectory>(files_, parentOf(path));
+      return HostError::none;
+    }
+    HostError scan(std::span<EntrySearch* const> searches) override {
+      Entries(files_, path).scan(searches);
+      return HostError::none;
+    }
+    HostError missingDirectory() override { return HostError::pathNotFound; }
+
+   private:
+    const FakeFileSystem& files_;
+
+   public:
+    std::string path;
+  };
+
+  // Where the fake's walks start.
+  class Tree : public DirectoryTree {
+   public:
+    explicit Tree(const FakeFileSystem& files) : files_(files) {}
+    HostError openRoot(std::unique_ptr<vortelin::Directory>& root) override {
+      root = std::make_unique<WalkedDirectory>(files_, "/");
+      return HostError::none;
+    }
+    HostError openWorking(
+        std::unique_ptr<vortelin::Directory>& working) override {
+      working = std::make_unique<WalkedDirectory>(files_, files_.currentDir);
+      return HostError::none;
+    }
+
+   private:
+    const FakeFileSystem& files_;
+  };
+
+  // The directory that holds the last part of `name` (or that it ends at),
+  // found by the walk of every file system.
+  HostError findDirectory(const DosPath& name, Lookup lookup,
+                          std::string& directory) const {
+    Tree tree(*this);
+    std::unique_ptr<vortelin::Directory> found;
+    if (HostError error = walkToDirectory(tree, name, lookup, found);
+        error != HostError::none) {
+      return error;
+    }
+    directory = static_cast<WalkedDirectory&>(*found).path;
     return HostError::none;
   }
 
@@ -375,7 +416,7 @@ class FakeFileSystem : public FileSystem {
     if (name.endsAtDirectory || name.parts.empty()) {
       return HostError::isDirectory;
     }
-    Directory entries(*this, directory, false);
+    Entries entries(*this, directory);
     std::string entry;
     if (findEntry(entries, name.parts.back().givenEntry, Lookup::open, entry) !=
         LookupAnswer::found) {

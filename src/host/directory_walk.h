@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "dos/dos_path.h"
+#include "host/directory.h"
+#include "host/host_error.h"
+
+namespace vortelin {
+
+// Opens where `path` starts in `tree`: the root for a rooted name,
+// otherwise the working directory, climbed up from as often as the name
+// climbs; aboveRoot for a climb above the root.
+HostError openStartOf(DirectoryTree& tree, const DosPath& path,
+                      std::unique_ptr<Directory>& start);
+
+// The number of parts of `path` that are directories on the way: all of
+// them when it ends at a directory, all but the last otherwise.
+std::size_t directoryParts(const DosPath& path);
+
+// Walks from `directory` down the first `count` parts of `path`, each
+// found by findEntry under `lookup`: for Lookup::open as the name spells
+// it, short forms included; for Lookup::rename in its full form. A part
+// that names no directory is the directory's missingDirectory().
+HostError walkParts(const DosPath& path, Lookup lookup, std::size_t count,
+                    std::unique_ptr<Directory>& directory);
+
+// Opens the directory that holds the last part of `path` (or, when the path
+// ends at a directory, that directory itself): its start, then its parts.
+HostError walkToDirectory(DirectoryTree& tree, const DosPath& path,
+                          Lookup lookup, std::unique_ptr<Directory>& directory);
+
+}  // namespace vortelin
