@@ -1,5 +1,6 @@
 #include "host/directory_walk.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,43 @@ class ChildLookup : public DirectoryEntries {
  private:
   Directory& directory_;
 };
+
+// A directory as findEntry sees it when any kind of entry will do.
+class AnyEntry : public DirectoryEntries {
+ public:
+  explicit AnyEntry(Directory& directory) : directory_(directory) {}
+
+  LookupAnswer tryExactly(const std::string& name) override {
+    failure_ = directory_.hasEntry(name);
+    if (failure_ == HostError::none) return LookupAnswer::found;
+    return failure_ == HostError::notFound ? LookupAnswer::notFound
+                                           : LookupAnswer::failed;
+  }
+  LookupAnswer scan(std::span<EntrySearch* const> searches) override {
+    failure_ = directory_.scan(searches);
+    return failure_ == HostError::none ? LookupAnswer::found
+                                       : LookupAnswer::failed;
+  }
+
+  HostError failure_ = HostError::none;
+
+ private:
+  Directory& directory_;
+};
+
+// The path from the start to the first `count` parts, each part spelled as
+// its entry name; nothing when a part cannot be spelled so.
+std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
+                                       std::size_t count) {
+  std::string spelled;
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntryName& entry = path.parts[i].entry(lookup);
+    if (!entry.nameable) return std::nullopt;
+    if (!spelled.empty()) spelled.push_back('/');
+    spelled.append(entry.text);
+  }
+  return spelled;
+}
 
 }  // namespace
 
@@ -83,7 +121,31 @@ HostError walkToDirectory(DirectoryTree& tree, const DosPath& path,
       error != HostError::none) {
     return error;
   }
-  return walkParts(path, lookup, directoryParts(path), directory);
+  const std::size_t count = directoryParts(path);
+  if (count == 0) return HostError::none;
+  if (const std::optional<std::string> spelled =
+          spelledPath(path, lookup, count)) {
+    std::unique_ptr<Directory> descendant;
+    if (directory->tryDescend(*spelled, descendant)) {
+      directory = std::move(descendant);
+      return HostError::none;
+    }
+  }
+  return walkParts(path, lookup, count, directory);
+}
+
+HostError findEntryIn(Directory& directory, const EntryName& name,
+                      Lookup lookup, std::string& entry) {
+  AnyEntry entries(directory);
+  switch (findEntry(entries, name, lookup, entry)) {
+    case LookupAnswer::found:
+      return HostError::none;
+    case LookupAnswer::notFound:
+      return HostError::notFound;
+    case LookupAnswer::failed:
+      break;
+  }
+  return entries.failure_;
 }
 
 }  // namespace vortelin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "dos/dos_path.h"
 #include "host/directory.h"
@@ -28,7 +29,15 @@ HostError walkParts(const DosPath& path, Lookup lookup, std::size_t count,
 
 // Opens the directory that holds the last part of `path` (or, when the path
 // ends at a directory, that directory itself): its start, then its parts.
+// Spelled as it stands all the way down, the directory opens in one step,
+// as the walk would find it; only a miss needs the walk.
 HostError walkToDirectory(DirectoryTree& tree, const DosPath& path,
                           Lookup lookup, std::unique_ptr<Directory>& directory);
+
+// Finds the entry of `directory` that `name` stands for, of whatever kind,
+// as findEntry finds it under `lookup`; `entry` gets its spelling.
+// notFound when there is none.
+HostError findEntryIn(Directory& directory, const EntryName& name,
+                      Lookup lookup, std::string& entry);
 
 }  // namespace vortelin

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "host/posix/host_error.h"
+#include "host/posix/resolve_dos_path.h"
 #include "host/posix/same_file.h"
 #include "host/posix/scan_directory.h"
 
@@ -29,6 +30,14 @@ HostError PosixDirectory::openChild(const std::string& entry,
   return HostError::none;
 }
 
+bool PosixDirectory::tryDescend(const std::string& spelled,
+                                std::unique_ptr<Directory>& descendant) {
+  UniqueFd opened(::openat(at(), spelled.c_str(), directoryFlags));
+  if (!opened.valid()) return false;
+  descendant = std::make_unique<PosixDirectory>(std::move(opened));
+  return true;
+}
+
 HostError PosixDirectory::openParent(std::unique_ptr<Directory>& parent) {
   struct stat here, above;
   if (::fstatat(at(), ".", &here, 0) != 0) {
@@ -48,6 +57,21 @@ HostError PosixDirectory::scan(std::span<EntrySearch* const> searches) {
   return scanDirectory(at(), searches);
 }
 
+HostError PosixDirectory::hasEntry(const std::string& entry) {
+  struct stat status;
+  if (::fstatat(at(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return HostError::none;
+  }
+  return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
+}
+
+bool PosixDirectory::sameAs(Directory& other) {
+  const int otherAt = static_cast<PosixDirectory&>(other).at();
+  struct stat first, second;
+  return ::fstatat(at(), ".", &first, 0) == 0 &&
+         ::fstatat(otherAt, ".", &second, 0) == 0 && sameFile(first, second);
+}
+
 HostError PosixDirectory::missingDirectory() {
   return hostErrorOf(ENOENT, FailedName::directory);
 }
@@ -57,6 +81,11 @@ HostError PosixDirectoryTree::openRoot(std::unique_ptr<Directory>& root) {
   if (!opened.valid()) return hostErrorOf(errno, FailedName::directory);
   root = std::make_unique<PosixDirectory>(std::move(opened));
   return HostError::none;
+}
+
+HostError PosixDirectoryTree::checkWorking() {
+  return workingDirectoryUsable() ? HostError::none
+                                  : HostError::noCurrentDirectory;
 }
 
 HostError PosixDirectoryTree::openWorking(std::unique_ptr<Directory>& working) {

@@ -17,8 +17,12 @@ class PosixDirectory : public Directory {
 
   HostError openChild(const std::string& entry,
                       std::unique_ptr<Directory>& child) override;
+  bool tryDescend(const std::string& spelled,
+                  std::unique_ptr<Directory>& descendant) override;
   HostError openParent(std::unique_ptr<Directory>& parent) override;
   HostError scan(std::span<EntrySearch* const> searches) override;
+  HostError hasEntry(const std::string& entry) override;
+  bool sameAs(Directory& other) override;
   HostError missingDirectory() override;
 
   // The descriptor to give *at() calls.
@@ -35,6 +39,7 @@ class PosixDirectory : public Directory {
 class PosixDirectoryTree : public DirectoryTree {
  public:
   HostError openRoot(std::unique_ptr<Directory>& root) override;
+  HostError checkWorking() override;
   HostError openWorking(std::unique_ptr<Directory>& working) override;
 };
 

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "dos/entry_search.h"
+#include "host/held_open.h"
 #include "host/linux_path.h"
+#include "host/posix/directory.h"
 #include "host/posix/host_error.h"
 #include "host/posix/open_entry.h"
 #include "host/posix/rename_path.h"
@@ -162,29 +164,23 @@ HostError PosixFileSystem::probe(const DosPath& name, FileKind kind) {
 }
 
 HostError PosixFileSystem::heldOpen(const DosPath& name) {
-  if (openFiles_.empty() || name.parts.empty() || !isHostDrive(name.drive)) {
-    return HostError::none;
-  }
-  UniqueFd directory;
-  if (openDirectoryOf(name, Lookup::rename, directory) != HostError::none) {
-    return HostError::none;
-  }
-  int fd = -1;
-  if (openEntry(atDescriptor(directory), name.parts.back().fullEntry,
-                Lookup::rename, O_PATH | O_NOFOLLOW | O_CLOEXEC,
-                FailedName::file, fd) != HostError::none) {
-    return HostError::none;
-  }
-  const UniqueFd entry(fd);
-  struct stat named;
-  if (::fstat(entry.get(), &named) != 0) return HostError::none;
-  for (const OpenFile& open : openFiles_) {
-    struct stat held;
-    if (::fstat(open.handle, &held) == 0 && sameFile(held, named)) {
-      return HostError::heldOpen;
-    }
-  }
-  return HostError::none;
+  if (openFiles_.empty()) return HostError::none;
+  PosixDirectoryTree tree;
+  return heldOpenIn(
+      tree, name, [this](Directory& directory, const std::string& entry) {
+        const UniqueFd opened(
+            ::openat(static_cast<PosixDirectory&>(directory).at(),
+                     entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat named;
+        if (!opened.valid() || ::fstat(opened.get(), &named) != 0) return false;
+        for (const OpenFile& open : openFiles_) {
+          struct stat held;
+          if (::fstat(open.handle, &held) == 0 && sameFile(held, named)) {
+            return true;
+          }
+        }
+        return false;
+      });
 }
 
 HostError PosixFileSystem::rename(const DosPath& from, const DosPath& to) {

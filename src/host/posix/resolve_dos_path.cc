@@ -17,7 +17,6 @@
 namespace vortelin {
 namespace {
 
-constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // Opens where `path` starts, as the walk of every file system does.
@@ -60,28 +59,13 @@ bool workingDirectoryUsable() {
 
 HostError openDirectoryOf(const DosPath& path, Lookup lookup,
                           UniqueFd& directory) {
-  std::unique_ptr<Directory> start;
-  if (HostError error = openStart(path, start); error != HostError::none) {
-    return error;
-  }
-  const std::size_t count = directoryParts(path);
-  // Spelled as it stands all the way down, the directory opens in one call,
-  // as the walk would find it; only a miss needs the walk.
-  if (const std::optional<std::string> spelled =
-          spelledPath(path, lookup, count);
-      count != 0 && spelled) {
-    UniqueFd opened(
-        ::openat(posixOf(start).at(), spelled->c_str(), directoryFlags));
-    if (opened.valid()) {
-      directory = std::move(opened);
-      return HostError::none;
-    }
-  }
-  if (HostError error = walkParts(path, lookup, count, start);
+  PosixDirectoryTree tree;
+  std::unique_ptr<Directory> found;
+  if (HostError error = walkToDirectory(tree, path, lookup, found);
       error != HostError::none) {
     return error;
   }
-  directory = posixOf(start).release();
+  directory = posixOf(found).release();
   return HostError::none;
 }
 

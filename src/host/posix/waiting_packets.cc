@@ -3,9 +3,11 @@
 #include <string>
 
 #include "host/packet_queue-posix.h"
+#include "host/posix/directory.h"
 #include "host/posix/rename_path.h"
 #include "host/posix/resolve_dos_path.h"
 #include "host/posix/unique_fd.h"
+#include "host/rename_checks.h"
 
 namespace vortelin {
 namespace {
@@ -58,11 +60,12 @@ HostError finishWaitingPacket(const DosPath& packet,
       error != HostError::none) {
     return error;
   }
-  const int at = atDescriptor(directory);
+  PosixDirectory parent(std::move(directory));
+  const int at = parent.at();
   if (to.parts.empty()) return HostError::alreadyExists;
   const EntryName& newName = to.parts.back().fullEntry;
   if (!newName.nameable) return HostError::other;
-  if (HostError error = checkNewNameFree(at, newName);
+  if (HostError error = checkNewNameFree(parent, newName);
       error != HostError::none) {
     return error;
   }

@@ -15,15 +15,17 @@
 #include "host/directory.h"
 #include "host/directory_walk.h"
 #include "host/file_system.h"
+#include "host/held_open.h"
+#include "host/rename_checks.h"
 
 namespace vortelin::testing {
 
-// An in-memory file system for tests. It stores entries spelled as they
-// were added, under host paths from "/" ("/SPOOL/X.PKT"); names are looked
-// up by the same rules as on the host (findEntry: exact spelling first, the
-// bytewise first case variant, DOS short forms when opening). Relative
-// names start at currentDir. Every operation can be made to fail once with
-// a chosen HostError.
+// An in-memory file system for tests. It only stores entries, spelled as
+// they were added, under host paths from "/" ("/SPOOL/X.PKT"); names are
+// found by the very rules of the host, which exist once above the
+// directory primitive that it implements (directory_walk.h,
+// rename_checks.h, held_open.h). Relative names start at currentDir. Every
+// operation can be made to fail once with a chosen HostError.
 class FakeFileSystem : public FileSystem {
  public:
   // currentDirectory: the working directory cannot be used, for the next
@@ -137,20 +139,15 @@ class FakeFileSystem : public FileSystem {
   }
 
   HostError heldOpen(const DosPath& name) override {
-    std::string directory, entry;
-    if (name.parts.empty() || !isHostDrive(name.drive) ||
-        findDirectory(name, Lookup::rename, directory) != HostError::none) {
-      return HostError::none;
-    }
-    Entries entries(*this, directory);
-    if (findEntry(entries, name.parts.back().fullEntry, Lookup::rename,
-                  entry) != LookupAnswer::found) {
-      return HostError::none;
-    }
-    for (const auto& [handle, open] : openFiles) {
-      if (open.path == join(directory, entry)) return HostError::heldOpen;
-    }
-    return HostError::none;
+    Tree tree(*this);
+    return heldOpenIn(
+        tree, name,
+        [this](vortelin::Directory& directory, const std::string& entry) {
+          const std::string path = join(pathOf(directory), entry);
+          return std::ranges::any_of(openFiles, [&path](const auto& held) {
+            return held.second.path == path;
+          });
+        });
   }
 
   HostError rename(const DosPath& from, const DosPath& to) override {
@@ -158,39 +155,18 @@ class FakeFileSystem : public FileSystem {
     if (HostError fault = takeFault(Op::rename); fault != HostError::none) {
       return fault;
     }
-    if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {
-      return HostError::noSuchDrive;
-    }
-    if (!from.rooted || !to.rooted) {
-      if (HostError fault = takeFault(Op::currentDirectory);
-          fault != HostError::none) {
-        return fault;
-      }
-    }
-    if (from.parts.empty()) return HostError::notFound;
-    if (to.parts.empty()) return HostError::alreadyExists;
-    std::string fromDirectory, toDirectory, oldEntry;
-    if (HostError error = findDirectory(from, Lookup::rename, fromDirectory);
+    Tree tree(*this);
+    CheckedRename checked;
+    if (HostError error = checkRename(tree, from, to, checked);
         error != HostError::none) {
       return error;
     }
-    if (HostError error = findDirectory(to, Lookup::rename, toDirectory);
-        error != HostError::none) {
-      return error;
-    }
-    Entries oldEntries(*this, fromDirectory);
-    if (findEntry(oldEntries, from.parts.back().fullEntry, Lookup::rename,
-                  oldEntry) != LookupAnswer::found ||
-        !files.count(join(fromDirectory, oldEntry))) {
-      return HostError::notFound;
-    }
-    // The new name, spelled as it is or in any case, must not exist.
-    const EntryName& newName = to.parts.back().fullEntry;
-    const std::string& newEntry = newName.text;
-    EntrySearch taken(newName, Lookup::rename);
-    EntrySearch* const searches[] = {&taken};
-    Entries(*this, toDirectory).scan(searches);
-    if (taken.found()) return HostError::alreadyExists;
+    const std::string& fromDirectory = pathOf(checked.from());
+    const std::string& toDirectory = pathOf(checked.to());
+    const std::string& oldEntry = checked.oldEntry;
+    const std::string& newEntry = to.parts.back().fullEntry.text;
+    // The fake moves files only.
+    if (!files.count(join(fromDirectory, oldEntry))) return HostError::notFound;
     auto found = files.find(join(fromDirectory, oldEntry));
     files[join(toDirectory, newEntry)] = std::move(found->second);
     files.erase(found);
@@ -241,12 +217,12 @@ class FakeFileSystem : public FileSystem {
         files.find(join(join(directory, ".vortelin"), waiting.entry));
     if (found == files.end()) return HostError::notFound;
     const EntryName& newName = to.parts.back().fullEntry;
-    const std::string& newEntry = newName.text;
-    EntrySearch taken(newName, Lookup::rename);
-    EntrySearch* const searches[] = {&taken};
-    Entries(*this, directory).scan(searches);
-    if (taken.found()) return HostError::alreadyExists;
-    files[join(directory, newEntry)] = std::move(found->second);
+    WalkedDirectory parent(*this, directory);
+    if (HostError error = checkNewNameFree(parent, newName);
+        error != HostError::none) {
+      return error;
+    }
+    files[join(directory, newName.text)] = std::move(found->second);
     files.erase(found);
     return HostError::none;
   }
@@ -273,36 +249,6 @@ class FakeFileSystem : public FileSystem {
     std::string path;  // the entry opened
     std::string contents;
     std::size_t position;
-  };
-
-  // One directory of the fake as a lookup sees it.
-  class Entries : public DirectoryEntries {
-   public:
-    Entries(const FakeFileSystem& files, std::string path)
-        : files_(files), path_(std::move(path)) {}
-    LookupAnswer tryExactly(const std::string& name) override {
-      const std::string path = join(path_, name);
-      if (files_.directories.count(path)) return LookupAnswer::found;
-      if (files_.files.count(path) || files_.specials.count(path)) {
-        return LookupAnswer::found;
-      }
-      return LookupAnswer::notFound;
-    }
-    LookupAnswer scan(std::span<EntrySearch* const> searches) override {
-      const auto offer = [&](const std::string& path) {
-        if (path == "/" || parentOf(path) != path_) return;
-        const std::string name = path.substr(path.rfind('/') + 1);
-        for (EntrySearch* search : searches) search->consider(name.c_str());
-      };
-      for (const auto& [path, contents] : files_.files) offer(path);
-      for (const std::string& path : files_.directories) offer(path);
-      for (const std::string& path : files_.specials) offer(path);
-      return LookupAnswer::found;
-    }
-
-   private:
-    const FakeFileSystem& files_;
-    std::string path_;
   };
 
   static std::string join(const std::string& directory,
@@ -335,7 +281,8 @@ class FakeFileSystem : public FileSystem {
     }
   }
 
-  // One directory of the fake as a walk sees it.
+  // One directory of the fake: what the rules of every file system above
+  // the directory primitive ask of it.
   class WalkedDirectory : public vortelin::Directory {
    public:
     WalkedDirectory(const FakeFileSystem& files, std::string path)
@@ -353,6 +300,13 @@ class FakeFileSystem : public FileSystem {
       }
       return HostError::notFound;
     }
+    bool tryDescend(const std::string& spelled,
+                    std::unique_ptr<vortelin::Directory>& descendant) override {
+      const std::string below = join(path, spelled);
+      if (!files_.directories.count(below)) return false;
+      descendant = std::make_unique<WalkedDirectory>(files_, below);
+      return true;
+    }
     HostError openParent(
         std::unique_ptr<vortelin::Directory>& parent) override {
       if (path == "/") return HostError::aboveRoot;
@@ -360,8 +314,25 @@ class FakeFileSystem : public FileSystem {
       return HostError::none;
     }
     HostError scan(std::span<EntrySearch* const> searches) override {
-      Entries(files_, path).scan(searches);
+      const auto offer = [&](const std::string& entry) {
+        if (entry == "/" || parentOf(entry) != path) return;
+        const std::string name = entry.substr(entry.rfind('/') + 1);
+        for (EntrySearch* search : searches) search->consider(name.c_str());
+      };
+      for (const auto& [entry, contents] : files_.files) offer(entry);
+      for (const std::string& entry : files_.directories) offer(entry);
+      for (const std::string& entry : files_.specials) offer(entry);
       return HostError::none;
+    }
+    HostError hasEntry(const std::string& entry) override {
+      const std::string below = join(path, entry);
+      return files_.files.count(below) || files_.directories.count(below) ||
+                     files_.specials.count(below)
+                 ? HostError::none
+                 : HostError::notFound;
+    }
+    bool sameAs(vortelin::Directory& other) override {
+      return path == static_cast<WalkedDirectory&>(other).path;
     }
     HostError missingDirectory() override { return HostError::pathNotFound; }
 
@@ -375,7 +346,10 @@ class FakeFileSystem : public FileSystem {
   // Where the fake's walks start.
   class Tree : public DirectoryTree {
    public:
-    explicit Tree(const FakeFileSystem& files) : files_(files) {}
+    explicit Tree(FakeFileSystem& files) : files_(files) {}
+    HostError checkWorking() override {
+      return files_.takeFault(Op::currentDirectory);
+    }
     HostError openRoot(std::unique_ptr<vortelin::Directory>& root) override {
       root = std::make_unique<WalkedDirectory>(files_, "/");
       return HostError::none;
@@ -387,13 +361,17 @@ class FakeFileSystem : public FileSystem {
     }
 
    private:
-    const FakeFileSystem& files_;
+    FakeFileSystem& files_;
   };
+
+  static const std::string& pathOf(vortelin::Directory& directory) {
+    return static_cast<WalkedDirectory&>(directory).path;
+  }
 
   // The directory that holds the last part of `name` (or that it ends at),
   // found by the walk of every file system.
   HostError findDirectory(const DosPath& name, Lookup lookup,
-                          std::string& directory) const {
+                          std::string& directory) {
     Tree tree(*this);
     std::unique_ptr<vortelin::Directory> found;
     if (HostError error = walkToDirectory(tree, name, lookup, found);
@@ -405,8 +383,7 @@ class FakeFileSystem : public FileSystem {
   }
 
   // The file of `kind` that `name` opens.
-  HostError findFile(const DosPath& name, FileKind kind,
-                     std::string& path) const {
+  HostError findFile(const DosPath& name, FileKind kind, std::string& path) {
     if (!isHostDrive(name.drive)) return HostError::pathNotFound;
     std::string directory;
     if (HostError error = findDirectory(name, Lookup::open, directory);
@@ -416,10 +393,10 @@ class FakeFileSystem : public FileSystem {
     if (name.endsAtDirectory || name.parts.empty()) {
       return HostError::isDirectory;
     }
-    Entries entries(*this, directory);
+    WalkedDirectory parent(*this, directory);
     std::string entry;
-    if (findEntry(entries, name.parts.back().givenEntry, Lookup::open, entry) !=
-        LookupAnswer::found) {
+    if (findEntryIn(parent, name.parts.back().givenEntry, Lookup::open,
+                    entry) != HostError::none) {
       return HostError::notFound;
     }
     path = join(directory, entry);
