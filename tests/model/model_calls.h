@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/rename_calls-posix.h"
+#include "host/posix/rename_calls.h"
 #include "model_fs.h"
 
 namespace vortelin::model {

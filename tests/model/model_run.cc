@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dos/dos_case.h"
-#include "host/packet_queue-posix.h"
 #include "host/posix/host_error.h"
+#include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"
 #include "host/waiting_packet.h"
 #include "services/error_number_for.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/rename_calls-posix.h"
+#include "host/posix/rename_calls.h"
 
 namespace vortelin::model {
 

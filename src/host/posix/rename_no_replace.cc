@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "host/packet_queue-posix.h"
 #include "host/posix/host_error.h"
+#include "host/posix/packet_queue.h"
 #include "host/posix/same_file.h"
 
 namespace vortelin {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/host_error.h"
-#include "host/rename_calls-posix.h"
+#include "host/posix/rename_calls.h"
 
 namespace vortelin {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/packet_queue-posix.h"
 #include "host/posix/directory.h"
+#include "host/posix/packet_queue.h"
 #include "host/posix/rename_path.h"
 #include "host/posix/resolve_dos_path.h"
 #include "host/posix/unique_fd.h"

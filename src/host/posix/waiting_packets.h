@@ -2,7 +2,7 @@
 
 #include "dos/dos_path.h"
 #include "host/host_error.h"
-#include "host/rename_calls-posix.h"
+#include "host/posix/rename_calls.h"
 #include "host/waiting_packet.h"
 
 namespace vortelin {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/posix/rename_calls.h"
 #include "host/posix/unique_fd.h"
-#include "host/rename_calls-posix.h"
 #include "host/waiting_packet.h"
 
 namespace vortelin {

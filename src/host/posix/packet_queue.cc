@@ -1,4 +1,4 @@
-#include "host/packet_queue-posix.h"
+#include "host/posix/packet_queue.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/rename_calls-posix.h"
+#include "host/posix/rename_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>
