@@ -26,7 +26,8 @@ bool parseQueueEntry(std::string_view name, WaitingPacket& waiting) {
   if (form != 'q' && form != 'c' && form != 'l') return false;
   unsigned long long number = 0;
   if (!takeNumber(rest, number)) return false;
-  if (form == 'l' && !takeNumber(rest, number)) return false;
+  unsigned long long links = 0;
+  if (form == 'l' && (!takeNumber(rest, links) || links == 0)) return false;
   std::string_view meantFor;
   if (form == 'q') {
     if (const auto plus = rest.find('+'); plus != rest.npos) {
@@ -40,6 +41,7 @@ bool parseQueueEntry(std::string_view name, WaitingPacket& waiting) {
   waiting.takenFrom = rest;
   waiting.meantFor = meantFor;
   waiting.named = false;
+  waiting.linksWhenStaged = links;
   return true;
 }
 

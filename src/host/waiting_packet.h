@@ -15,6 +15,10 @@ struct WaitingPacket {
   std::string meantFor;   // the name it was being given, if known
   bool named = false;     // it already stands under meantFor; only its
                           // queue name is left to go
+  // For an entry staged by the version before ("l<k>-<n>-<from>"): the
+  // <n> links it had when staged; a count above it showed a name given
+  // since. 0 for any other form.
+  unsigned long long linksWhenStaged = 0;
 };
 
 // What the queue of a directory of packets holds.

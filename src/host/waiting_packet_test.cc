@@ -23,6 +23,7 @@ TEST(ParseQueueEntryTest, TheFormsOfThisVersionAndOfTheOneBefore) {
       {"q-X", false, "", ""},
       {"qx-X", false, "", ""},
       {"l4-OUTBOUND", false, "", ""},
+      {"l4-0-OUTBOUND", false, "", ""},
       {"lock", false, "", ""},
       {"notes.txt", false, "", ""},
       {"", false, "", ""},

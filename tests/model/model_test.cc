@@ -130,29 +130,9 @@ struct KnownFailure {
 };
 
 const std::vector<KnownFailure>& knownFailures() {
-  static const std::vector<KnownFailure> known = {
-      {"links, EIO at a call, no tosser", "packet # lost",
-       "a failed listing of the queue gives a new entry the name of a "
-       "waiting one, and the take's rename replaces it"},
-      {"FAT, EIO at a call, no tosser", "packet # lost",
-       "a failed listing of the queue gives a new entry the name of a "
-       "waiting one, and the take's rename replaces it"},
-      {"links, EIO at a call, no tosser", "packet # under # names",
-       "a failed status of the name a linked entry stands under reads as "
-       "absent, and the entry gets a second dated name"},
-      {"links, staged and linked, no mailer or tosser",
-       "packet # under # names",
-       "a staged entry of the version before whose link count shows another "
-       "name is given a second dated name"},
-      {"native, staged and linked, no mailer or tosser",
-       "packet # under # names",
-       "a staged entry of the version before whose link count shows another "
-       "name is given a second dated name"},
-      {"links, old lock, no mailer or tosser",
-       "spool/.vortelin left, holding: lock",
-       "the lock file of the version before is left as an entry no run "
-       "made, and the queue never goes"},
-  };
+  // Failures the design is known to have and not yet mended, each as the
+  // variant, the failure's text and why: none at present.
+  static const std::vector<KnownFailure> known = {};
   return known;
 }
 

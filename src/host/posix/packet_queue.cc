@@ -54,7 +54,13 @@ PacketQueue::~PacketQueue() {
     bool empty = false;
     try {
       std::vector<std::string> names;
-      empty = calls_.entries(queue_.get(), names) == 0 && names.empty();
+      const bool listed = calls_.entries(queue_.get(), names) == 0;
+      if (listed && lock_.valid() && names.size() == 1 &&
+          isOldLock(names.front()) &&
+          calls_.unlink(queue_.get(), names.front().c_str()) == 0) {
+        names.clear();
+      }
+      empty = listed && names.empty();
     } catch (...) {
     }
     calls_.close(queue_.release());
@@ -157,14 +163,17 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
     struct stat status;
     // A packet is a regular file or a symbolic link (to one, when it was
     // taken); what the queue holds of any other kind no run put there.
+    if (isOldLock(name)) continue;  // goes with the queue
     if (!parseQueueEntry(name, packet) ||
         calls_.status(queue_.get(), name.c_str(), status) != 0 ||
         !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
       strangers.push_back(name);
       continue;
     }
-    packet.named = !packet.meantFor.empty() &&
-                   standsUnder(name, directory_, packet.meantFor.c_str());
+    // Only a hint for the listing: finish() asks again, and fails when it
+    // cannot tell.
+    bool stands = false;
+    packet.named = standsUnder(packet, stands) == HostError::none && stands;
     waiting.push_back(std::move(packet));
   }
   // In the order they were taken, so that older packets get older names.
@@ -174,31 +183,55 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
   return HostError::none;
 }
 
-// Whether the queue's `entry` is linked to `name` of `directory`: the same
-// file under both, with two names at least. Without links no file is ever
-// under both, whatever the file system says of its inodes.
-bool PacketQueue::standsUnder(const std::string& entry, int directory,
-                              const char* name) {
+// Whether the waiting packet already has the name it was being given, so
+// that only its queue name is left to go: linked to the name it is meant
+// for (the same file under both, two names at least; without links no file
+// is ever under both, whatever the file system says of its inodes), or,
+// for an entry staged by the version before, with more links than it had
+// when staged, as that version told it. An answer the host cannot give is
+// its error, never a "no" that would name the packet a second time.
+HostError PacketQueue::standsUnder(const WaitingPacket& waiting, bool& stands) {
+  stands = false;
   struct stat queued, there;
-  return calls_.status(queue_.get(), entry.c_str(), queued) == 0 &&
-         queued.st_nlink >= 2 && calls_.status(directory, name, there) == 0 &&
-         sameFile(queued, there);
+  if (calls_.status(queue_.get(), waiting.entry.c_str(), queued) != 0) {
+    return hostErrorOf(errno);
+  }
+  if (waiting.linksWhenStaged != 0) {
+    stands = queued.st_nlink > waiting.linksWhenStaged;
+    return HostError::none;
+  }
+  if (waiting.meantFor.empty() || queued.st_nlink < 2) return HostError::none;
+  if (calls_.status(directory_, waiting.meantFor.c_str(), there) != 0) {
+    return errno == ENOENT ? HostError::none : hostErrorOf(errno);
+  }
+  stands = sameFile(queued, there);
+  return HostError::none;
 }
 
 // "q<k>-<from>+<to>" with a <k> that no entry of the queue has. Only the
-// holder of the lock adds entries, so the name stays free.
-std::string PacketQueue::freeName(std::string_view from, std::string_view to) {
+// holder of the lock adds entries, so the name stays free; a queue that
+// cannot be listed gives no name, since one in use would be replaced.
+HostError PacketQueue::freeName(std::string_view from, std::string_view to,
+                                std::string& name) {
   std::set<unsigned long long> serials;
   std::vector<std::string> names;
-  if (calls_.entries(queue_.get(), names) == 0) {
-    for (const std::string& name : names) serials.insert(queueSerialOf(name));
-  }
+  if (calls_.entries(queue_.get(), names) != 0) return hostErrorOf(errno);
+  for (const std::string& entry : names) serials.insert(queueSerialOf(entry));
   unsigned long long serial = 1;
   while (serials.contains(serial)) ++serial;
-  std::string name(1, 'q');
+  name.assign(1, 'q');
   name.append(std::to_string(serial)).append(1, '-').append(from);
   if (!to.empty()) name.append(1, '+').append(to);
-  return name;
+  return HostError::none;
+}
+
+// The lock file of the version before: "lock", an empty regular file. It
+// goes with the queue.
+bool PacketQueue::isOldLock(const std::string& name) {
+  struct stat status;
+  return name == "lock" &&
+         calls_.status(queue_.get(), name.c_str(), status) == 0 &&
+         S_ISREG(status.st_mode) && status.st_size == 0 && status.st_nlink == 1;
 }
 
 HostError PacketQueue::syncDirectory(int directory) {
@@ -207,7 +240,9 @@ HostError PacketQueue::syncDirectory(int directory) {
 
 HostError PacketQueue::take(const char* from, const char* to,
                             std::string& entry) {
-  entry = freeName(from, to);
+  if (HostError error = freeName(from, to, entry); error != HostError::none) {
+    return error;
+  }
   if (calls_.rename(directory_, from, queue_.get(), entry.c_str()) != 0) {
     const int error = errno;
     struct stat status;
@@ -248,8 +283,12 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
   if (calls_.status(queue_.get(), waiting.entry.c_str(), status) != 0) {
     return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
   }
-  if (!waiting.meantFor.empty() &&
-      standsUnder(waiting.entry, directory_, waiting.meantFor.c_str())) {
+  bool stands = false;
+  if (HostError error = standsUnder(waiting, stands);
+      error != HostError::none) {
+    return error;
+  }
+  if (stands) {
     calls_.unlink(queue_.get(), waiting.entry.c_str());
     return HostError::none;
   }
@@ -265,7 +304,11 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
   if (waiting.meantFor == to) return name(waiting.entry, directory_, to);
   // The name it is now meant for goes into its queue name first, so that
   // the next run can tell whether a kill came after the link.
-  const std::string renamed = freeName(waiting.takenFrom, to);
+  std::string renamed;
+  if (HostError error = freeName(waiting.takenFrom, to, renamed);
+      error != HostError::none) {
+    return error;
+  }
   if (calls_.rename(queue_.get(), waiting.entry.c_str(), queue_.get(),
                     renamed.c_str()) != 0) {
     return hostErrorOf(errno);
@@ -285,7 +328,8 @@ void PacketQueue::adoptGivenBack(const char* from) {
     if (name == from || !sameWithoutCase(name, from) || !isMixedCase(name)) {
       continue;
     }
-    const std::string entry = freeName(from, {});
+    std::string entry;
+    if (freeName(from, {}, entry) != HostError::none) return;
     if (calls_.rename(directory_, name.c_str(), queue_.get(), entry.c_str()) ==
         0) {
       syncDirectory(queue_.get());

@@ -74,8 +74,10 @@ class PacketQueue {
   HostError lockDirectory(Wait wait);
   HostError checkRoom();
   HostError openQueue(bool make, std::string* refusal);
-  bool standsUnder(const std::string& entry, int directory, const char* name);
-  std::string freeName(std::string_view from, std::string_view to);
+  HostError standsUnder(const WaitingPacket& waiting, bool& stands);
+  HostError freeName(std::string_view from, std::string_view to,
+                     std::string& name);
+  bool isOldLock(const std::string& name);
   HostError syncDirectory(int directory);
 
   const int directory_;
