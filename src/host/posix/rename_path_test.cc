@@ -7,6 +7,7 @@
 
 #include "harness/scratch.h"
 #include "host/posix/file_system.h"
+#include "host/testing/rename_refusals.h"
 
 namespace vortelin {
 namespace {
@@ -98,38 +99,8 @@ TEST_F(RenamePathTest, NeverReplacesAnExistingNameOrCaseVariant) {
 TEST_F(RenamePathTest, RefusalsOfMissingNamesAndOtherDrives) {
   scratch.addFile("spool/outbound.pkt", "packet");
   scratch.addFile("spool/notadir");
-  struct Case {
-    const char* what;
-    DosPath from;
-    DosPath to;
-    HostError error;
-  };
-  DosPath onD = path("SPOOL/OU060190.PKT");
-  DosPath unnameable = path("SPOOL/X.PKT");
-  unnameable.parts = {{"a/b", "a/b"}, {"X.PKT", "X.PKT"}};
-  onD.drive = 'D';
-  const Case cases[] = {
-      {"missing old name", path("SPOOL/INBOUND.PKT"), path("SPOOL/X.PKT"),
-       HostError::notFound},
-      {"no short form when renaming", path("SPOOL/OUTBOUNDX.PKT"),
-       path("SPOOL/X.PKT"), HostError::notFound},
-      {"missing directory of the old name", path("NOSUCH/OUTBOUND.PKT"),
-       path("SPOOL/X.PKT"), HostError::pathNotFound},
-      {"missing directory of the new name", path("SPOOL/OUTBOUND.PKT"),
-       path("NOSUCH/X.PKT"), HostError::pathNotFound},
-      {"a file as directory", path("SPOOL/OUTBOUND.PKT"),
-       path("SPOOL/NOTADIR/X.PKT"), HostError::pathNotFound},
-      {"no short form for directories", path("SPOOLDIRECTORY/OUTBOUND.PKT"),
-       path("SPOOL/X.PKT"), HostError::pathNotFound},
-      {"another drive", path("SPOOL/OUTBOUND.PKT"), onD,
-       HostError::noSuchDrive},
-      {"the old name missing counts before the new one taken",
-       path("SPOOL/INBOUND.PKT"), path("SPOOL/OUTBOUND.PKT"),
-       HostError::notFound},
-      {"a part that no entry can have", path("SPOOL/OUTBOUND.PKT"), unnameable,
-       HostError::pathNotFound},
-  };
-  for (const Case& c : cases) {
+  for (const testing::RenameRefusal& c : testing::renameRefusals(
+           [this](std::string_view relative) { return path(relative); })) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(renamePath(c.from, c.to), c.error);
     EXPECT_EQ(scratch.entries("spool"), (Names{"notadir", "outbound.pkt"}));

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "host/testing/lookup_cases.h"
+#include "host/testing/rename_refusals.h"
 
 namespace vortelin::testing {
 namespace {
@@ -43,6 +45,24 @@ TEST(FakeFileSystemTest, LookupFindsEachPartAsDosWould) {
     } else {
       EXPECT_EQ(probed, HostError::none);
     }
+  }
+}
+
+// The fake refuses renames by the very table that the real one is held
+// against, and changes nothing when it does.
+TEST(FakeFileSystemTest, RefusalsOfMissingNamesAndOtherDrives) {
+  FakeFileSystem files;
+  files.addFile("\\spool\\outbound.pkt", "packet");
+  files.addFile("\\spool\\notadir");
+  const std::map<std::string, std::string> before = files.files;
+  for (const RenameRefusal& c : renameRefusals([](std::string_view relative) {
+         std::string rooted(1, '\\');
+         rooted += relative;
+         return parseDosPath(rooted);
+       })) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(files.rename(c.from, c.to), c.error);
+    EXPECT_EQ(files.files, before);
   }
 }
 
