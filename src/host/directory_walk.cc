@@ -7,14 +7,18 @@
 namespace vortelin {
 namespace {
 
-// A directory as findEntry sees it on a walk: an entry spelled exactly
-// counts only as a directory, which it opens at once.
-class ChildLookup : public DirectoryEntries {
+// A directory as findEntry sees it: an entry spelled exactly counts only
+// as a directory when the lookup wants a child, which it then opens at
+// once; otherwise any kind of entry will do.
+class DirectoryLookup : public DirectoryEntries {
  public:
-  explicit ChildLookup(Directory& directory) : directory_(directory) {}
+  enum class Want { child, anyEntry };
+  DirectoryLookup(Directory& directory, Want want)
+      : directory_(directory), want_(want) {}
 
   LookupAnswer tryExactly(const std::string& name) override {
-    failure_ = directory_.openChild(name, child_);
+    failure_ = want_ == Want::child ? directory_.openChild(name, child_)
+                                    : directory_.hasEntry(name);
     if (failure_ == HostError::none) return LookupAnswer::found;
     return failure_ == HostError::notFound ? LookupAnswer::notFound
                                            : LookupAnswer::failed;
@@ -30,30 +34,10 @@ class ChildLookup : public DirectoryEntries {
 
  private:
   Directory& directory_;
+  const Want want_;
 };
 
-// A directory as findEntry sees it when any kind of entry will do.
-class AnyEntry : public DirectoryEntries {
- public:
-  explicit AnyEntry(Directory& directory) : directory_(directory) {}
-
-  LookupAnswer tryExactly(const std::string& name) override {
-    failure_ = directory_.hasEntry(name);
-    if (failure_ == HostError::none) return LookupAnswer::found;
-    return failure_ == HostError::notFound ? LookupAnswer::notFound
-                                           : LookupAnswer::failed;
-  }
-  LookupAnswer scan(std::span<EntrySearch* const> searches) override {
-    failure_ = directory_.scan(searches);
-    return failure_ == HostError::none ? LookupAnswer::found
-                                       : LookupAnswer::failed;
-  }
-
-  HostError failure_ = HostError::none;
-
- private:
-  Directory& directory_;
-};
+}  // namespace
 
 // The path from the start to the first `count` parts, each part spelled as
 // its entry name; nothing when a part cannot be spelled so.
@@ -68,8 +52,6 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
   }
   return spelled;
 }
-
-}  // namespace
 
 HostError openStartOf(DirectoryTree& tree, const DosPath& path,
                       std::unique_ptr<Directory>& start) {
@@ -95,7 +77,7 @@ std::size_t directoryParts(const DosPath& path) {
 HostError walkParts(const DosPath& path, Lookup lookup, std::size_t count,
                     std::unique_ptr<Directory>& directory) {
   for (std::size_t i = 0; i < count; ++i) {
-    ChildLookup entries(*directory);
+    DirectoryLookup entries(*directory, DirectoryLookup::Want::child);
     std::string entry;
     const LookupAnswer answer =
         findEntry(entries, path.parts[i].entry(lookup), lookup, entry);
@@ -136,7 +118,7 @@ HostError walkToDirectory(DirectoryTree& tree, const DosPath& path,
 
 HostError findEntryIn(Directory& directory, const EntryName& name,
                       Lookup lookup, std::string& entry) {
-  AnyEntry entries(directory);
+  DirectoryLookup entries(directory, DirectoryLookup::Want::anyEntry);
   switch (findEntry(entries, name, lookup, entry)) {
     case LookupAnswer::found:
       return HostError::none;

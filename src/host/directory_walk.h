@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dos/dos_path.h"
@@ -26,6 +27,12 @@ std::size_t directoryParts(const DosPath& path);
 // that names no directory is the directory's missingDirectory().
 HostError walkParts(const DosPath& path, Lookup lookup, std::size_t count,
                     std::unique_ptr<Directory>& directory);
+
+// The path from the start to the first `count` parts, each part spelled as
+// its entry name under `lookup`, between "/" (empty for no part); nothing
+// when a part cannot be spelled so.
+std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
+                                       std::size_t count);
 
 // Opens the directory that holds the last part of `path` (or, when the path
 // ends at a directory, that directory itself): its start, then its parts.

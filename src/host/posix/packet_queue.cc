@@ -173,7 +173,8 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
     // Only a hint for the listing: finish() asks again, and fails when it
     // cannot tell.
     bool stands = false;
-    packet.named = standsUnder(packet, stands) == HostError::none && stands;
+    packet.named =
+        standsUnder(packet, status, stands) == HostError::none && stands;
     waiting.push_back(std::move(packet));
   }
   // In the order they were taken, so that older packets get older names.
@@ -190,17 +191,15 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
 // for an entry staged by the version before, with more links than it had
 // when staged, as that version told it. An answer the host cannot give is
 // its error, never a "no" that would name the packet a second time.
-HostError PacketQueue::standsUnder(const WaitingPacket& waiting, bool& stands) {
+HostError PacketQueue::standsUnder(const WaitingPacket& waiting,
+                                   const struct stat& queued, bool& stands) {
   stands = false;
-  struct stat queued, there;
-  if (calls_.status(queue_.get(), waiting.entry.c_str(), queued) != 0) {
-    return hostErrorOf(errno);
-  }
   if (waiting.linksWhenStaged != 0) {
     stands = queued.st_nlink > waiting.linksWhenStaged;
     return HostError::none;
   }
   if (waiting.meantFor.empty() || queued.st_nlink < 2) return HostError::none;
+  struct stat there;
   if (calls_.status(directory_, waiting.meantFor.c_str(), there) != 0) {
     return errno == ENOENT ? HostError::none : hostErrorOf(errno);
   }
@@ -284,7 +283,7 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
     return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
   }
   bool stands = false;
-  if (HostError error = standsUnder(waiting, stands);
+  if (HostError error = standsUnder(waiting, status, stands);
       error != HostError::none) {
     return error;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +76,9 @@ class PacketQueue {
   HostError lockDirectory(Wait wait);
   HostError checkRoom();
   HostError openQueue(bool make, std::string* refusal);
-  HostError standsUnder(const WaitingPacket& waiting, bool& stands);
+  // REQUIRES: `queued` is the status of waiting.entry, just read.
+  HostError standsUnder(const WaitingPacket& waiting, const struct stat& queued,
+                        bool& stands);
   HostError freeName(std::string_view from, std::string_view to,
                      std::string& name);
   bool isOldLock(const std::string& name);

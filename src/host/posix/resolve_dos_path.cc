@@ -30,21 +30,6 @@ PosixDirectory& posixOf(std::unique_ptr<Directory>& directory) {
   return static_cast<PosixDirectory&>(*directory);
 }
 
-// The host path from the start to the last part, each part spelled as its
-// entry name; nothing when a part cannot be spelled so.
-std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
-                                       std::size_t count) {
-  std::string spelled;
-  for (std::size_t i = 0; i < count; ++i) {
-    const EntryName& entry = path.parts[i].entry(lookup);
-    if (!entry.nameable) return std::nullopt;
-    if (!spelled.empty()) spelled.push_back('/');
-    spelled.append(entry.text);
-  }
-  if (spelled.empty()) spelled.push_back('.');
-  return spelled;
-}
-
 }  // namespace
 
 bool workingDirectoryUsable() {
@@ -87,8 +72,9 @@ HostError locate(const DosPath& path, int flags, Located& found) {
   }
   found.directory = posixOf(start).release();
   // The whole name spelled as it stands opens in one call.
-  if (const std::optional<std::string> spelled =
+  if (std::optional<std::string> spelled =
           spelledPath(path, Lookup::open, path.parts.size())) {
+    if (spelled->empty()) spelled->push_back('.');  // the start itself
     found.opened.reset(
         ::openat(atDescriptor(found.directory), spelled->c_str(), flags));
     if (found.opened.valid()) {

@@ -13,12 +13,12 @@ namespace vortelin {
 namespace {
 
 // The directory that holds the last part of `path`, as a rename finds it.
+// A working directory that cannot be used is not asked after here: a
+// relative name then finds nothing there, which is all a listing or a
+// tidy needs to know, and saves every run a getcwd().
 HostError openDirectoryOfPart(const DosPath& path, UniqueFd& directory) {
   if (!isHostDrive(path.drive)) return HostError::noSuchDrive;
   if (path.parts.empty() || path.endsAtDirectory) return HostError::notFound;
-  if (!path.rooted && !workingDirectoryUsable()) {
-    return HostError::noCurrentDirectory;
-  }
   return openDirectoryOf(path, Lookup::rename, directory);
 }
 
@@ -55,6 +55,10 @@ HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
 HostError finishWaitingPacket(const DosPath& packet,
                               const WaitingPacket& waiting, const DosPath& to,
                               RenameCalls& calls) {
+  if (isHostDrive(packet.drive) && !packet.rooted &&
+      !workingDirectoryUsable()) {
+    return HostError::noCurrentDirectory;
+  }
   UniqueFd directory;
   if (HostError error = openDirectoryOfPart(packet, directory);
       error != HostError::none) {
