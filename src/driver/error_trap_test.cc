@@ -1,4 +1,4 @@
-#include "driver/error_trap.h"
+#include "driver/run_driver.h"
 
 #include <gtest/gtest.h>
 

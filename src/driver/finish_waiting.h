@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/packet_config.h"
-#include "driver/run_state.h"
+#include "driver/run_driver.h"
 #include "host/env.h"
 
 namespace vortelin {

@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "services/error_text.h"
+#include "services/error_code.h"
 
 namespace vortelin {
 namespace {

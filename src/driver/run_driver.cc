@@ -5,21 +5,29 @@
 
 #include "config/load_config.h"
 #include "driver/dry_run_file_system.h"
-#include "driver/end_run.h"
-#include "driver/error_trap.h"
 #include "driver/finish_waiting.h"
-#include "driver/held_output.h"
 #include "driver/report_untrapped.h"
 #include "driver/run_end.h"
-#include "driver/run_state.h"
 #include "driver/save_packet.h"
-#include "driver/show_banner.h"
+#include "services/error_code.h"
 #include "services/error_number_for.h"
-#include "services/error_text.h"
 #include "services/memory_reserve.h"
 
 namespace vortelin {
 namespace {
+
+// The program's eight-line banner: its name and version, the copyright and
+// where to report problems, between empty lines.
+void showBanner(Console& console) {
+  console.printLine("");
+  console.printLine("                         VORTELIN - Tarnwick v1.0");
+  console.printLine("");
+  console.printLine("      Copyright (C) 2026 the vortelin authors");
+  console.printLine("");
+  console.printLine("        Report problems to the vortelin issue tracker");
+  console.printLine("");
+  console.printLine("");
+}
 
 // The steps of the run between the trap and the end: banner, configuration
 // and the two packets. Returns early after the limit abort.
@@ -88,8 +96,34 @@ void tellEnd(Env& env, const RunOptions& options, const RunState& state,
   }
 }
 
-int runOnConsole(Env& env, Console& console, const RunOptions& options,
+// Ends the run in order: every file still open closed, the terminal left
+// as it was found, the signals set back. Returns the exit status, 0. A
+// failure to close raises the number of a failed close of the
+// configuration file, which the run's trap, already past, does not accept.
+int endRun(Env& env, Console& console) {
+  // The only file the run opens is the configuration file, so a failed
+  // close is numbered as a failed close of it.
+  const HostError error = env.files.closeAll();
+  if (error != HostError::none)
+    raise(errorNumberFor(HostOperation::readOrCloseConfig, error),
+          FailureCause{env.files.lastFailure()});
+  console.release();
+  env.signals.disarm();
+  return 0;
+}
+
+// The run from the trap to its end, on `host` as the options have it: the
+// dry run's files and the held report in place of the host's own.
+int runOnConsole(Env& host, Console& console, const RunOptions& options,
                  RunState& state) {
+  DryRunFileSystem dryRunFiles(host.files);
+  state.dryRun = options.dryRun;
+  Env env{options.dryRun ? dryRunFiles : host.files,
+          host.clock,
+          state.heldReport != nullptr ? *state.heldReport : host.output,
+          host.keyboard,
+          host.signals,
+          host.errors};
   ErrorTrap trap;  // armed before anything else of the run happens
   env.signals.arm();
   RunEnd end = RunEnd::completed;
@@ -141,17 +175,6 @@ int runOnConsole(Env& env, Console& console, const RunOptions& options,
   return options.exitStatus ? exitStatusOf(end, true) : status;
 }
 
-// The run with options.dryRun applied to its files.
-int runWithOptions(Env& env, Console& console, const RunOptions& options,
-                   RunState& state) {
-  if (!options.dryRun) return runOnConsole(env, console, options, state);
-  DryRunFileSystem files(env.files);
-  state.dryRun = true;
-  Env dryEnv{files,        env.clock,   env.output,
-             env.keyboard, env.signals, env.errors};
-  return runOnConsole(dryEnv, console, options, state);
-}
-
 }  // namespace
 
 int runDriver(Env& env, const RunOptions& options) {
@@ -188,15 +211,33 @@ int runDriver(Env& env, const RunOptions& options) {
   } catch (const std::bad_alloc&) {
     return startFailure();
   }
-  if (!held) return runWithOptions(env, *console, options, state);
-  Env quietEnv{env.files,    env.clock,   *held,
-               env.keyboard, env.signals, env.errors};
-  return runWithOptions(quietEnv, *console, options, state);
+  return runOnConsole(env, *console, options, state);
 }
 
 int runDriver(Env& env, Console& console, const RunOptions& options) {
   RunState state;
-  return runWithOptions(env, console, options, state);
+  return runOnConsole(env, console, options, state);
+}
+
+void RunState::somethingToSay() {
+  if (heldReport == nullptr) return;
+  if (const ErrorCode code =
+          errorNumberFor(HostOperation::output, heldReport->letOut())) {
+    raise(code, FailureCause{"write to standard output: Input/output error"});
+  }
+}
+
+void reportTrapped(Console& console, ErrorCode code) {
+  // Ends the line the failure interrupted; an empty line only when the
+  // cursor already stood at the start of one.
+  console.printLine("");
+  console.setLinePriority(LinePriority::error);
+  console.printText(charText(bell));
+  console.printText("Error #");
+  console.printText(joinText(numberText(code), " "));
+  console.printLine("... Aborting!");
+  console.setLinePriority(LinePriority::info);
+  console.printLine("");
 }
 
 }  // namespace vortelin

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "driver/command_line.h"
+#include "driver/held_output.h"
 #include "host/env.h"
 #include "services/console.h"
+#include "services/error_code.h"
+#include "services/failure_cause.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 
@@ -24,5 +32,47 @@ int runDriver(Env& env, const RunOptions& options = {});
 // screen can be read once the run is over; the report is never held back
 // here (options.quiet needs a console of its own).
 int runDriver(Env& env, Console& console, const RunOptions& options = {});
+
+// What a run has met on its way that its end tells, besides the report.
+struct RunState {
+  // The report, when it is held back until there is something to say;
+  // none when it goes out as it is made.
+  HeldOutput* heldReport = nullptr;
+  // Nothing is renamed: env.files is a DryRunFileSystem.
+  bool dryRun = false;
+  // A packet's directory did not exist.
+  bool directoryMissing = false;
+  // Warnings for standard error, written once the run is over.
+  std::vector<std::string> warnings;
+  // What was finished in, or still waits in, the queue of the packet
+  // directory: written once the run is over, also on the terminal that
+  // shows the report, which does not tell of it.
+  std::vector<std::string> queueNotes;
+  // Why the run stopped at the day's limit, when it did.
+  FailureCause limitCause;
+
+  // There is something to say: a packet was found, or the run failed. A
+  // held report goes out; a failure of the device raises its number.
+  void somethingToSay();
+};
+
+// The run's one answer to failure, armed when made. It accepts the one
+// failure of the run; what fails once it has, or once the run is being
+// ended, is reported without it (report_untrapped.h).
+class ErrorTrap {
+ public:
+  // Accepts `failure`, the run's one.
+  void accept(const RunError& failure) { acceptedCode_ = failure.code; }
+  // The number of the failure accepted, if one was.
+  std::optional<ErrorCode> acceptedCode() const { return acceptedCode_; }
+
+ private:
+  std::optional<ErrorCode> acceptedCode_;
+};
+
+// The trap's report of failure `code` on the console: the current line
+// ended, the bell, "Error # N ... Aborting!" and an empty line. The line of
+// the number is of priority error.
+void reportTrapped(Console& console, ErrorCode code);
 
 }  // namespace vortelin

@@ -338,13 +338,13 @@ TEST_F(RunDriverTest, GivesAFailureWhileEndingTheUntrappedReport) {
     other.files.addFile("VORTELIN.DAT", "c:\\spool\r\n");
     other.files.failNext(Op::close, c.error);
     EXPECT_EQ(runDriver(other.env), 0);
-    // A160 is the hash of "end_run.cc".
+    // B16F is the hash of "run_driver.cc", which ends the run.
     const std::string& bytes = other.output.bytes;
     const std::string report = "\r\n\aError # 62 ... Aborting!\r\n\r\n\r\n";
     ASSERT_NE(bytes.find(report), std::string::npos) << bytes;
     EXPECT_TRUE(
         std::regex_match(bytes.substr(bytes.find(report) + report.size()),
-                         std::regex(untrappedPattern(c.text, "A160"))))
+                         std::regex(untrappedPattern(c.text, "B16F"))))
         << bytes;
     EXPECT_EQ(other.signals.disarms, 1);
   }
@@ -377,7 +377,7 @@ TEST_F(RunDriverTest, GivesTheFailureAndLimitLinesPriorityError) {
        "\a"
        R"(Error # 62 \.\.\. Aborting!)"
        "\r\n\r\n" +
-           untrappedPattern("Path/File access error", "A160")},
+           untrappedPattern("Path/File access error", "B16F")},
   };
   for (const Case& c : cases) {
     FakeEnv other;

@@ -2,7 +2,7 @@
 
 #include "config/packet_config.h"
 #include "dos/dos_path.h"
-#include "driver/run_state.h"
+#include "driver/run_driver.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/text.h"

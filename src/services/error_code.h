@@ -1,31 +1,55 @@
 #pragma once
 
+#include <string_view>
+
 namespace vortelin {
 
 // The number that identifies a failure, 1 to 255.
 using ErrorCode = int;
 
-// The numbers this program raises.
+// Every number this program raises, one row each: the number, the name the
+// code uses for it and the text its reports show.
+// clang-format off
+#define VORTELIN_ERROR_TABLE(row)                                   \
+  row(5, illegalFunctionCall, "Illegal function call")              \
+  row(7, outOfMemory, "Out of memory")                              \
+  row(14, outOfStringSpace, "Out of string space")                  \
+  row(24, deviceTimeout, "Device timeout")                          \
+  row(25, deviceFault, "Device fault")                              \
+  row(27, outOfPaper, "Out of paper")                               \
+  row(53, fileNotFound, "File not found")                           \
+  row(55, fileAlreadyOpen, "File already open")                     \
+  row(57, deviceIoError, "Device I/O error")                        \
+  row(58, fileAlreadyExists, "File already exists")                 \
+  row(62, inputPastEndOfFile, "Input past end of file")             \
+  row(64, badFileName, "Bad file name")                             \
+  row(68, deviceUnavailable, "Device unavailable")                  \
+  row(70, permissionDenied, "Permission denied")                    \
+  row(71, diskNotReady, "Disk not ready")                           \
+  row(72, diskMediaError, "Disk-media error")                       \
+  row(74, renameAcrossDisks, "Rename across disks")                 \
+  row(75, pathFileAccessError, "Path/File access error")            \
+  row(76, pathNotFound, "Path not found")
+// clang-format on
+
 namespace errc {
-inline constexpr ErrorCode illegalFunctionCall = 5;
-inline constexpr ErrorCode outOfMemory = 7;
-inline constexpr ErrorCode outOfStringSpace = 14;
-inline constexpr ErrorCode deviceTimeout = 24;
-inline constexpr ErrorCode deviceFault = 25;
-inline constexpr ErrorCode outOfPaper = 27;
-inline constexpr ErrorCode fileNotFound = 53;
-inline constexpr ErrorCode fileAlreadyOpen = 55;
-inline constexpr ErrorCode deviceIoError = 57;
-inline constexpr ErrorCode fileAlreadyExists = 58;
-inline constexpr ErrorCode inputPastEndOfFile = 62;
-inline constexpr ErrorCode badFileName = 64;
-inline constexpr ErrorCode deviceUnavailable = 68;
-inline constexpr ErrorCode permissionDenied = 70;
-inline constexpr ErrorCode diskNotReady = 71;
-inline constexpr ErrorCode diskMediaError = 72;
-inline constexpr ErrorCode renameAcrossDisks = 74;
-inline constexpr ErrorCode pathFileAccessError = 75;
-inline constexpr ErrorCode pathNotFound = 76;
+#define VORTELIN_ERROR_NAME(number, name, text) \
+  inline constexpr ErrorCode name = number;
+VORTELIN_ERROR_TABLE(VORTELIN_ERROR_NAME)
+#undef VORTELIN_ERROR_NAME
 }  // namespace errc
+
+// The text of `code`; "Unprintable error" for a number without one.
+constexpr std::string_view errorText(ErrorCode code) {
+  switch (code) {
+#define VORTELIN_ERROR_TEXT(number, name, text) \
+  case number:                                  \
+    return text;
+    VORTELIN_ERROR_TABLE(VORTELIN_ERROR_TEXT)
+#undef VORTELIN_ERROR_TEXT
+    default:
+      return "Unprintable error";
+  }
+}
 
 }  // namespace vortelin

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/error_text.h"
+#include "services/error_code.h"
 
 namespace vortelin {
 namespace {
