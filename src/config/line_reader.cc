@@ -63,11 +63,7 @@ Text LineReader::readLine() {
       raise(errc::illegalFunctionCall,
             FailureCause{"a line is longer than 32766 bytes"});
     }
-    try {
-      line.push_back(static_cast<char>(byte));
-    } catch (const std::bad_alloc&) {
-      raise(errorNumberFor(MemoryUse::texts), FailureCause{"out of memory"});
-    }
+    line.push_back(static_cast<char>(byte));
   }
   return line;
 }

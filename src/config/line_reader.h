@@ -40,8 +40,8 @@ class LineReader {
 
   // The next line. Raises errc::inputPastEndOfFile when the end was
   // reached before the line begins (also when the reader is not open),
-  // errc::illegalFunctionCall for a line longer than maxLineLength, the
-  // failure of memory for texts when it runs out.
+  // errc::illegalFunctionCall for a line longer than maxLineLength;
+  // std::bad_alloc when memory for the line runs out.
   Text readLine();
 
   // Releases the file. Closing a reader that is not open does nothing.

@@ -37,13 +37,15 @@ TEST(LineReaderMemoryTest, NoMemoryForTheBufferFailsTheOpen) {
   EXPECT_TRUE(files.openNames().empty());
 }
 
-TEST(LineReaderMemoryTest, NoMemoryWhileGatheringALineIsOutOfStringSpace) {
+// The error trap numbers it (run_driver_memory_test.cc), as any shortage
+// of the run but the reader's buffer.
+TEST(LineReaderMemoryTest, NoMemoryWhileGatheringALineReachesTheCaller) {
   FakeFileSystem files;
   files.addFile("LINES.TXT", std::string(20000, 'x') + "\r\n");
   LineReader reader(files);
   reader.open("LINES.TXT");
   OutOfMemory outOfMemory(8192);
-  EXPECT_EQ(failureCode([&] { reader.readLine(); }), 14);
+  EXPECT_THROW(reader.readLine(), std::bad_alloc);
 }
 
 }  // namespace

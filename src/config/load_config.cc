@@ -1,7 +1,7 @@
 #include "config/load_config.h"
 
 #include "config/line_reader.h"
-#include "config/upper_ascii.h"
+#include "dos/dos_case.h"
 #include "dos/entry_name.h"
 #include "services/error_code.h"
 #include "services/run_error.h"
@@ -78,6 +78,12 @@ PacketConfig loadConfig(FileSystem& files) {
   const PacketConfig config = packetConfigOf(lines);
   reader.close();
   return config;
+}
+
+Text upperAscii(const Text& text) {
+  Text upper = text;
+  for (char& byte : upper) byte = upperCaseOf(byte);
+  return upper;
 }
 
 PacketConfig packetConfigOf(const Text (&lines)[4]) {

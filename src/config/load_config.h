@@ -23,6 +23,10 @@ inline constexpr std::string_view configFileName = "VORTELIN.DAT";
 // failure leaves the file open, for FileSystem::closeAll at the run's end.
 PacketConfig loadConfig(FileSystem& files);
 
+// `text` with each byte a-z (0x61-0x7A) replaced by its upper-case letter;
+// every other byte, 0x80-0xFF included, is kept as it is.
+Text upperAscii(const Text& text);
+
 // The PacketConfig that the four lines `lines` (as they stand in the file,
 // without their line ends) give, as loadConfig makes it.
 PacketConfig packetConfigOf(const Text (&lines)[4]);

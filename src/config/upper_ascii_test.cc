@@ -1,4 +1,4 @@
-#include "config/upper_ascii.h"
+#include "config/load_config.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 namespace vortelin {
 
 // A text: 0 to maxTextLength 8-bit characters, no character set attached.
-// Every operation that makes a text raises the failure of memory for texts
-// (error_number_for.h) when it is exhausted; a call refused below raises
-// errc::illegalFunctionCall.
+// An operation that makes a text lets std::bad_alloc out when memory is
+// exhausted, for the run's error trap to number; a call refused below
+// raises errc::illegalFunctionCall.
 using Text = std::string;
 
 inline constexpr std::size_t maxTextLength = 32767;

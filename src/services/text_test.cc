@@ -11,8 +11,7 @@
 namespace vortelin {
 namespace {
 
-// Arms a failure of every allocation made while it lives, to show that
-// exhausted memory becomes the texts' own failure.
+// Arms a failure of every allocation made while it lives.
 bool allocationsFail = false;
 
 struct OutOfMemory {
@@ -70,18 +69,22 @@ TEST(TextTest, CharTextKeepsEveryCode) {
   EXPECT_EQ(charText(255), "\xFF");
 }
 
-TEST(TextTest, ExhaustedMemoryIsOutOfStringSpace) {
+// The error trap numbers a shortage (run_driver_memory_test.cc): the
+// texts let it out as it is rather than raise a number of their own.
+TEST(TextTest, ExhaustedMemoryReachesTheCallerAsItIs) {
   const Text longText(100, 'x');
-  EXPECT_EQ(testing::failureCode([&] {
-              OutOfMemory outOfMemory;
-              joinText(longText, longText);
-            }),
-            14);
-  EXPECT_EQ(testing::failureCode([&] {
-              OutOfMemory outOfMemory;
-              midText(longText, 2, 50);
-            }),
-            14);
+  EXPECT_THROW(
+      {
+        OutOfMemory outOfMemory;
+        joinText(longText, longText);
+      },
+      std::bad_alloc);
+  EXPECT_THROW(
+      {
+        OutOfMemory outOfMemory;
+        midText(longText, 2, 50);
+      },
+      std::bad_alloc);
 }
 
 }  // namespace
