@@ -48,7 +48,7 @@ TEST(ConfigErrorsTest, EachHostAnswerRaisesItsNumber) {
       const ErrorCode expected =
           op == Op::open ? row.onOpen : row.onReadOrClose;
       EXPECT_EQ(failureCode([&] { loadConfig(files); }), expected)
-          << "host error " << static_cast<int>(row.error) << ", op "
+          << "host error " << static_cast<int>(row.error.kind()) << ", op "
           << static_cast<int>(op);
     }
   }

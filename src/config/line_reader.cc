@@ -5,6 +5,7 @@
 
 #include "services/error_code.h"
 #include "services/error_number_for.h"
+#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {
@@ -31,11 +32,8 @@ void LineReader::open(std::string_view name) {
           FailureCause{"no memory to read ", name, " with"});
   }
   FileHandle file = -1;
-  if (HostError error = files_.open(parseDosPath(name), file);
-      error != HostError::none) {
-    raise(errorNumberFor(HostOperation::openConfig, error),
-          FailureCause{files_.lastFailure()});
-  }
+  raiseHostFailure(HostOperation::openConfig,
+                   files_.open(parseDosPath(name), file));
   file_ = file;
   isOpen_ = true;
   atEnd_ = false;
@@ -76,10 +74,7 @@ void LineReader::close() {
   atEnd_ = true;
   putBack_ = noByte;
   buffer_.reset();
-  if (HostError error = files_.close(file_); error != HostError::none) {
-    raise(errorNumberFor(HostOperation::readOrCloseConfig, error),
-          FailureCause{files_.lastFailure()});
-  }
+  raiseHostFailure(HostOperation::readOrCloseConfig, files_.close(file_));
 }
 
 int LineReader::nextByte() {
@@ -91,11 +86,9 @@ int LineReader::nextByte() {
   if (atEnd_) return endOfFile;
   if (bufferPos_ == bufferFill_) {
     std::size_t count = 0;
-    const HostError error =
-        files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count);
-    if (error != HostError::none)
-      raise(errorNumberFor(HostOperation::readOrCloseConfig, error),
-            FailureCause{files_.lastFailure()});
+    raiseHostFailure(
+        HostOperation::readOrCloseConfig,
+        files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count));
     bufferFill_ = count;
     bufferPos_ = 0;
     if (count == 0) {

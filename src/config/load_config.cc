@@ -29,9 +29,8 @@ Text extensionOf(const Text& line) {
 
 // The cause of `failure`, raised while line `lineNumber` (1 to 4) was read
 // after `sawLf` told whether an earlier line held an LF, as the person who
-// wrote the file can mend it; `raised` is the cause it was raised with.
-FailureCause causeOf(const RunError& failure, const FailureCause& raised,
-                     int lineNumber, bool sawLf) {
+// wrote the file can mend it.
+FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf) {
   const DecimalText number(static_cast<unsigned long>(lineNumber));
   if (failure.code == errc::inputPastEndOfFile) {
     if (sawLf) {
@@ -53,8 +52,10 @@ FailureCause causeOf(const RunError& failure, const FailureCause& raised,
     return FailureCause{configFileName, ": line ", number,
                         " is longer than 32766 bytes"};
   }
-  if (raised.empty()) return FailureCause{configFileName, ": out of memory"};
-  return raised;
+  if (failure.cause.empty()) {
+    return FailureCause{configFileName, ": out of memory"};
+  }
+  return failure.cause;
 }
 
 }  // namespace
@@ -71,8 +72,8 @@ PacketConfig loadConfig(FileSystem& files) {
       lines[lineNumber - 1] = reader.readLine();
       sawLf = sawLf || lines[lineNumber - 1].find('\n') != Text::npos;
     }
-  } catch (const RunError& failure) {
-    raisedCause() = causeOf(failure, raisedCause(), lineNumber, sawLf);
+  } catch (RunError& failure) {
+    failure.cause = lineCauseOf(failure, lineNumber, sawLf);
     throw;
   }
   const PacketConfig config = packetConfigOf(lines);

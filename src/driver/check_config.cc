@@ -66,19 +66,22 @@ class Checker {
 
 bool Checker::readBytes() {
   FileHandle file = -1;
-  if (env_.files.open(parseDosPath(configFileName), file) != HostError::none) {
+  if (const Failure failure =
+          env_.files.open(parseDosPath(configFileName), file);
+      failure != HostError::none) {
     ++problems_;
-    const std::string_view failure = env_.files.lastFailure();
-    say(failure.empty() ? std::string(configFileName) + ": cannot be opened"
-                        : std::string(failure));
+    const FailureCause cause = causeOf(failure);
+    say(cause.empty() ? std::string(configFileName) + ": cannot be opened"
+                      : std::string(cause.text()));
     return false;
   }
   char buffer[4096];
   for (;;) {
     std::size_t count = 0;
-    if (env_.files.read(file, buffer, count) != HostError::none) {
+    if (const Failure failure = env_.files.read(file, buffer, count);
+        failure != HostError::none) {
       ++problems_;
-      say(env_.files.lastFailure());
+      say(causeOf(failure).text());
       env_.files.close(file);
       return false;
     }
@@ -201,7 +204,7 @@ void Checker::checkDirectory(const PacketConfig& config) {
   Text directory = config.packetDir;
   directory.pop_back();  // the backslash
   const DosPath name = parseDosPath(directory);
-  const HostError answer = env_.files.probe(name, FileKind::openable);
+  const Failure answer = env_.files.probe(name, FileKind::openable);
   const std::string path = linuxDirectoryOf(packet);
   if (answer == HostError::isDirectory) return;
   if (answer == HostError::none || answer == HostError::notRegularFile) {
@@ -213,7 +216,7 @@ void Checker::checkDirectory(const PacketConfig& config) {
                      "' does not exist; a run finds no packet");
   } else {
     problemAt(1, "the packet directory " + path + ": " +
-                     std::string(env_.files.lastFailure()));
+                     std::string(causeOf(answer).text()));
   }
 }
 
@@ -247,9 +250,10 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
 void Checker::tellWaiting(const PacketConfig& config) {
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
-  if (env_.files.listWaiting(first, listing) != HostError::none) {
+  if (const Failure failure = env_.files.listWaiting(first, listing);
+      failure != HostError::none) {
     ++problems_;
-    say(env_.files.lastFailure());
+    say(causeOf(failure).text());
     return;
   }
   const std::string directory = linuxDirectoryOf(first);
@@ -278,9 +282,9 @@ int Checker::run() {
     try {
       config = loadConfig(env_.files);
       loaded = true;
-    } catch (const RunError&) {
+    } catch (const RunError& failure) {
       // Said above, when it was about the lines; otherwise its cause.
-      if (problems_ == 0) problem(std::string(raisedCause().text()));
+      if (problems_ == 0) problem(std::string(failure.cause.text()));
     }
     if (!loaded && lfAlone_ && lines_.size() == configLines) {
       // The rest is checked as the file will be read once it is mended.
@@ -318,8 +322,8 @@ int Checker::run() {
 int checkConfig(Env& env) {
   try {
     return Checker(env).run();
-  } catch (const RunError&) {
-    env.errors.note(NotePriority::error, raisedCause().text());
+  } catch (const RunError& failure) {
+    env.errors.note(NotePriority::error, failure.cause.text());
   } catch (const std::bad_alloc&) {
     env.errors.note(NotePriority::error, "out of memory");
   }

@@ -15,38 +15,39 @@ std::string keyOf(const DosPath& name) {
 
 }  // namespace
 
-HostError DryRunFileSystem::probe(const DosPath& name, FileKind kind) {
-  ownFailure_.clear();
+Failure DryRunFileSystem::probe(const DosPath& name, FileKind kind) {
   const std::string key = keyOf(name);
   if (made_.count(key) != 0) return HostError::none;
   if (gone_.count(key) != 0) return HostError::notFound;
   return files_.probe(name, kind);
 }
 
-HostError DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
-  ownFailure_.clear();
+Failure DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
   const std::string fromKey = keyOf(from);
   const std::string toKey = keyOf(to);
   const auto refuse = [&](HostError error, std::string_view why) {
-    ownFailure_ = "rename " + linuxPathOf(from) + " to " + linuxPathOf(to) +
-                  ": " + std::string(why);
-    return error;
+    Failure failure(error);
+    failure.call = "rename";
+    failure.path.append(linuxPathOf(from));
+    failure.target.append(linuxPathOf(to));
+    failure.detail.append(why);
+    return failure;
   };
   if (made_.count(fromKey) == 0) {
     if (gone_.count(fromKey) != 0) {
       return refuse(HostError::notFound, "No such file or directory");
     }
-    if (const HostError error = files_.probe(from, FileKind::regular);
-        error != HostError::none) {
+    if (Failure failure = files_.probe(from, FileKind::regular);
+        failure != HostError::none) {
       // The host's own words for it.
-      return error;
+      return failure;
     }
   }
   if (made_.count(toKey) != 0) {
     return refuse(HostError::alreadyExists, "renamed there by this dry run");
   }
   if (gone_.count(toKey) == 0) {
-    switch (files_.probe(to, FileKind::openable)) {
+    switch (files_.probe(to, FileKind::openable).kind()) {
       case HostError::notFound:
         break;
       case HostError::none:
@@ -70,19 +71,13 @@ HostError DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
   return HostError::none;
 }
 
-HostError DryRunFileSystem::finishWaiting(const DosPath&, const WaitingPacket&,
-                                          const DosPath& to) {
-  ownFailure_.clear();
+Failure DryRunFileSystem::finishWaiting(const DosPath&, const WaitingPacket&,
+                                        const DosPath& to) {
   const std::string toKey = keyOf(to);
   if (made_.count(toKey) != 0) return HostError::alreadyExists;
   made_.insert(toKey);
   gone_.erase(toKey);
   return HostError::none;
-}
-
-std::string_view DryRunFileSystem::lastFailure() const {
-  if (!ownFailure_.empty()) return ownFailure_;
-  return files_.lastFailure();
 }
 
 }  // namespace vortelin

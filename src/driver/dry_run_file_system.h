@@ -21,39 +21,35 @@ class DryRunFileSystem : public FileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& files) : files_(files) {}
 
-  HostError open(const DosPath& name, FileHandle& file) override {
+  Failure open(const DosPath& name, FileHandle& file) override {
     return files_.open(name, file);
   }
-  HostError read(FileHandle file, std::span<char> buffer,
-                 std::size_t& count) override {
+  Failure read(FileHandle file, std::span<char> buffer,
+               std::size_t& count) override {
     return files_.read(file, buffer, count);
   }
-  HostError close(FileHandle file) override { return files_.close(file); }
-  HostError closeAll() override { return files_.closeAll(); }
-  HostError probe(const DosPath& name, FileKind kind) override;
-  HostError heldOpen(const DosPath& name) override {
+  Failure close(FileHandle file) override { return files_.close(file); }
+  Failure closeAll() override { return files_.closeAll(); }
+  Failure probe(const DosPath& name, FileKind kind) override;
+  Failure heldOpen(const DosPath& name) override {
     return files_.heldOpen(name);
   }
-  HostError rename(const DosPath& from, const DosPath& to) override;
+  Failure rename(const DosPath& from, const DosPath& to) override;
   // The queue as it stands.
-  HostError listWaiting(const DosPath& packet, QueueListing& listing) override {
+  Failure listWaiting(const DosPath& packet, QueueListing& listing) override {
     return files_.listWaiting(packet, listing);
   }
   // Only notes that `to` stands, as a rename does; the packet waits on.
-  HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
-                          const DosPath& to) override;
+  Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
+                        const DosPath& to) override;
   // Leaves the queue as it is.
   void tidyQueue(const DosPath&) override {}
-  std::string_view lastFailure() const override;
 
  private:
   FileSystem& files_;
   // The names renamed away and the names renamed to, as keys (keyOf).
   std::set<std::string> gone_;
   std::set<std::string> made_;
-  // The last refusal of a rename here; empty when the last failure was
-  // the host's own.
-  std::string ownFailure_;
 };
 
 }  // namespace vortelin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/testing/fake_file_system.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {
@@ -63,8 +64,9 @@ TEST_F(DryRunFileSystemTest, RefusesWhatTheHostWouldRefuseThatCanBeTold) {
   }
   EXPECT_TRUE(files.renames.empty());
   // A refusal of its own says what was asked.
-  dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"), name("C:\\SPOOL\\OU060190.PK3"));
-  EXPECT_EQ(dry.lastFailure(),
+  EXPECT_EQ(causeOf(dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"),
+                               name("C:\\SPOOL\\OU060190.PK3")))
+                .text(),
             "rename /SPOOL/OUTBOUND.PKT to /SPOOL/OU060190.PK3: a file or "
             "directory stands there (in some case)");
 }

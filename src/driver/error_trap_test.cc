@@ -36,7 +36,7 @@ TEST(ErrorTrapTest, ReportsTheNumberOnALineOfItsOwn) {
 TEST(ErrorTrapTest, KeepsTheNumberOfTheFailureItAccepted) {
   ErrorTrap trap;
   EXPECT_FALSE(trap.acceptedCode());
-  trap.accept(RunError{62, SourceLocation::current()});
+  trap.accept(RunError{62, SourceLocation::current(), {}});
   EXPECT_EQ(trap.acceptedCode(), 62);
 }
 

@@ -2,7 +2,7 @@
 
 #include "services/error_code.h"
 #include "services/error_number_for.h"
-#include "services/run_error.h"
+#include "services/raise_host_failure.h"
 
 namespace vortelin {
 
@@ -13,12 +13,10 @@ bool fileExists(FileSystem& files, const DosPath& name, FileKind kind) {
 
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
                 HostError& answer) {
-  const HostError error = files.probe(name, kind);
-  answer = error;
-  if (error == HostError::none) return true;
-  if (const ErrorCode code = errorNumberFor(HostOperation::exists, error)) {
-    raise(code, FailureCause{files.lastFailure()});
-  }
+  const Failure failure = files.probe(name, kind);
+  answer = failure.error;
+  if (failure == HostError::none) return true;
+  raiseHostFailure(HostOperation::exists, failure);
   return false;
 }
 

@@ -74,7 +74,8 @@ TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
     } catch (const RunError& failure) {
       raised = failure.code;
     }
-    EXPECT_EQ(raised, c.code) << "host error " << static_cast<int>(c.error);
+    EXPECT_EQ(raised, c.code)
+        << "host error " << static_cast<int>(c.error.kind());
     if (c.code == 0) {
       EXPECT_FALSE(exists);
     }

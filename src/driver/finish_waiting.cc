@@ -9,6 +9,7 @@
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
+#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {
@@ -33,12 +34,10 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
       raise(code, nameFaultText(candidate));
     }
     if (fileExists(env.files, candidate, FileKind::openable)) continue;
-    const HostError error = env.files.finishWaiting(packet, waiting, candidate);
-    if (error == HostError::alreadyExists) continue;  // given meanwhile
-    if (error == HostError::notFound) return true;    // another run's now
-    if (const ErrorCode code = errorNumberFor(HostOperation::rename, error)) {
-      raise(code, FailureCause{env.files.lastFailure()});
-    }
+    const Failure failure = env.files.finishWaiting(packet, waiting, candidate);
+    if (failure == HostError::alreadyExists) continue;  // given meanwhile
+    if (failure == HostError::notFound) return true;    // another run's now
+    raiseHostFailure(HostOperation::rename, failure);
     state.queueNotes.push_back(
         queueName(packet, waiting.entry) + ", taken from " + waiting.takenFrom +
         " by an earlier run, " +
@@ -56,10 +55,8 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
   const Text* const extensions[] = {&config.firstExt, &config.secondExt};
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
-  if (const ErrorCode code = errorNumberFor(
-          HostOperation::rename, env.files.listWaiting(first, listing))) {
-    raise(code, FailureCause{env.files.lastFailure()});
-  }
+  raiseHostFailure(HostOperation::rename,
+                   env.files.listWaiting(first, listing));
   if (!listing.refusal.empty()) {
     state.queueNotes.push_back(
         linuxDirectoryOf(first, Spelling::full) + "/.vortelin " +

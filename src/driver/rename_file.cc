@@ -3,6 +3,7 @@
 #include "driver/name_fault_text.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
+#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {
@@ -33,7 +34,7 @@ void checkFullForm(FileSystem& files, const DosPath& name, const DosPath& from,
                       nameFaultText(name)));
   }
   if (const ErrorCode code =
-          errorNumberFor(HostOperation::rename, files.heldOpen(name))) {
+          errorNumberFor(HostOperation::rename, files.heldOpen(name).error)) {
     raise(code, renameCause(from, to, "vortelin holds the file open", {}));
   }
 }
@@ -43,10 +44,7 @@ void checkFullForm(FileSystem& files, const DosPath& name, const DosPath& from,
 void renameFile(FileSystem& files, const DosPath& from, const DosPath& to) {
   checkFullForm(files, from, from, to);
   checkFullForm(files, to, from, to);
-  if (const ErrorCode code =
-          errorNumberFor(HostOperation::rename, files.rename(from, to))) {
-    raise(code, FailureCause{files.lastFailure()});
-  }
+  raiseHostFailure(HostOperation::rename, files.rename(from, to));
 }
 
 }  // namespace vortelin

@@ -158,7 +158,7 @@ TEST_F(RenameFileTest, NumbersTheRefusalsOfTheHost) {
   for (const Case& c : cases) {
     files.failNext(Op::rename, c.error);
     EXPECT_EQ(rename("C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\X"), c.code)
-        << "host error " << static_cast<int>(c.error);
+        << "host error " << static_cast<int>(c.error.kind());
   }
   EXPECT_TRUE(files.hasFile("C:\\SPOOL\\OUTBOUND.PKT"));
 }

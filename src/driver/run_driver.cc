@@ -12,6 +12,7 @@
 #include "services/error_code.h"
 #include "services/error_number_for.h"
 #include "services/memory_reserve.h"
+#include "services/raise_host_failure.h"
 
 namespace vortelin {
 namespace {
@@ -54,14 +55,14 @@ PacketOutcome savePackets(Env& env, Console& console, RunState& state) {
 // The failure of memory that ran out in the run without being caught by
 // an operation of its own: memory the run kept as it worked.
 RunError runMemoryFailure(SourceLocation where = SourceLocation::current()) {
-  raisedCause() = FailureCause{"out of memory"};
-  return RunError{errorNumberFor(MemoryUse::texts), where};
+  return RunError{errorNumberFor(MemoryUse::texts), where,
+                  FailureCause{"out of memory"}};
 }
 
 // The cause of `failure` as standard error gets it: one raised without a
 // cause of its own is told by its number's text.
 FailureCause causeToTell(const RunError& failure) {
-  if (!raisedCause().empty()) return raisedCause();
+  if (!failure.cause.empty()) return failure.cause;
   return FailureCause{errorText(failure.code), " (error ",
                       DecimalText(static_cast<unsigned long>(failure.code)),
                       ")"};
@@ -103,10 +104,7 @@ void tellEnd(Env& env, const RunOptions& options, const RunState& state,
 int endRun(Env& env, Console& console) {
   // The only file the run opens is the configuration file, so a failed
   // close is numbered as a failed close of it.
-  const HostError error = env.files.closeAll();
-  if (error != HostError::none)
-    raise(errorNumberFor(HostOperation::readOrCloseConfig, error),
-          FailureCause{env.files.lastFailure()});
+  raiseHostFailure(HostOperation::readOrCloseConfig, env.files.closeAll());
   console.release();
   env.signals.disarm();
   return 0;
@@ -185,7 +183,7 @@ int runDriver(Env& env, const RunOptions& options) {
   const MemoryReserve reserve;
   const auto startFailure = [&env, &options] {
     const RunError failure{errorNumberFor(MemoryUse::workspace),
-                           SourceLocation::current()};
+                           SourceLocation::current(), FailureCause{}};
     reportUntrapped(env, failure);
     try {
       if (!env.errors.showsScreen()) {

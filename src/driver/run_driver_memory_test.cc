@@ -62,11 +62,11 @@ class OutputWithoutMemory : public testing::FakeStandardOutput {
 // Files that, like the host's, need no memory to be closed.
 class FilesClosedWithoutMemory : public testing::FakeFileSystem {
  public:
-  HostError close(FileHandle file) override {
+  Failure close(FileHandle file) override {
     Unmetered unmetered;
     return FakeFileSystem::close(file);
   }
-  HostError closeAll() override {
+  Failure closeAll() override {
     Unmetered unmetered;
     return FakeFileSystem::closeAll();
   }

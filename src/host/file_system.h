@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/dos_path.h"
+#include "host/failure.h"
 #include "host/host_error.h"
 #include "host/waiting_packet.h"
 
@@ -27,6 +28,8 @@ enum class FileKind {
 
 // The files as DOS names them (dos_path.h): drive C: is the host's whole
 // tree, "\" or "/" between parts, each part found without regard to case.
+// Every call answers with a Failure (failure.h): none when it worked;
+// otherwise its kind with what the call was asked and why it was refused.
 // A name that does not start at a root is taken from the current
 // directory, which is the working directory as the host holds it.
 class FileSystem {
@@ -36,54 +39,48 @@ class FileSystem {
   // Opens the existing regular file `name` (a symbolic link to one counts)
   // for reading only; never creates it. notRegularFile for any other entry,
   // which is not opened at all, so that no read of the file can block.
-  virtual HostError open(const DosPath& name, FileHandle& file) = 0;
+  virtual Failure open(const DosPath& name, FileHandle& file) = 0;
   // Reads up to buffer.size() bytes into `buffer`; count 0 is the end.
-  virtual HostError read(FileHandle file, std::span<char> buffer,
-                         std::size_t& count) = 0;
+  virtual Failure read(FileHandle file, std::span<char> buffer,
+                       std::size_t& count) = 0;
   // Releases `file`.
-  virtual HostError close(FileHandle file) = 0;
+  virtual Failure close(FileHandle file) = 0;
   // Releases every file still open; the first failure is returned.
-  virtual HostError closeAll() = 0;
+  virtual Failure closeAll() = 0;
 
   // none when `name` can be opened for reading at this moment and is a file
   // of `kind` (never a directory), opened without waiting and closed at
   // once. A device-level error when the device failed; any other error
   // means the name is absent.
-  virtual HostError probe(const DosPath& name, FileKind kind) = 0;
+  virtual Failure probe(const DosPath& name, FileKind kind) = 0;
 
   // heldOpen when `name`, found as a rename finds it, is a file that the
   // program holds open; none otherwise (also when it cannot be found).
-  virtual HostError heldOpen(const DosPath& name) = 0;
+  virtual Failure heldOpen(const DosPath& name) = 0;
 
   // Renames `from` to `to` in their full forms, never replacing an
   // existing name: alreadyExists when `to`, or an entry that matches it
   // without regard to case, exists.
-  virtual HostError rename(const DosPath& from, const DosPath& to) = 0;
+  virtual Failure rename(const DosPath& from, const DosPath& to) = 0;
 
   // What waits in the queue of the directory of `packet` (found as a
   // rename finds it): packets that a run took and could not name, and
   // entries no run made. Only looks: nothing is locked or changed. An empty
   // listing when there is no queue or no such directory; an error only
   // when the device failed.
-  virtual HostError listWaiting(const DosPath& packet,
-                                QueueListing& listing) = 0;
+  virtual Failure listWaiting(const DosPath& packet, QueueListing& listing) = 0;
   // Gives `waiting`, listed for `packet`, the name `to` in the same
   // directory, never replacing one (alreadyExists when `to` or a case
   // variant of it stands). When it already stands under the name it was
   // being given, only its queue name goes. notFound when it no longer
   // waits (another run finished it).
-  virtual HostError finishWaiting(const DosPath& packet,
-                                  const WaitingPacket& waiting,
-                                  const DosPath& to) = 0;
+  virtual Failure finishWaiting(const DosPath& packet,
+                                const WaitingPacket& waiting,
+                                const DosPath& to) = 0;
   // Removes the queue of the directory of `packet` if it is empty (a run
   // killed before it took a packet leaves one) and no other run is using
   // it at this moment; otherwise leaves it.
   virtual void tidyQueue(const DosPath& packet) = 0;
-  // What the last call that failed (open, read, close, probe, rename) was
-  // asked and why the host refused it, in Linux terms, for a message:
-  // "rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: Permission denied",
-  // "VORTELIN.DAT: No such file or directory". Empty when not known.
-  virtual std::string_view lastFailure() const { return {}; }
 };
 
 }  // namespace vortelin

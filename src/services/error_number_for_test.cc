@@ -47,7 +47,7 @@ const Row rows[] = {
 
 TEST(ErrorNumberForTest, EveryHostAnswerInEveryOperation) {
   for (const Row& row : rows) {
-    SCOPED_TRACE(static_cast<int>(row.error));
+    SCOPED_TRACE(static_cast<int>(row.error.kind()));
     EXPECT_EQ(errorNumberFor(HostOperation::openConfig, row.error),
               row.openConfig);
     EXPECT_EQ(errorNumberFor(HostOperation::readOrCloseConfig, row.error),
@@ -57,7 +57,7 @@ TEST(ErrorNumberForTest, EveryHostAnswerInEveryOperation) {
     EXPECT_EQ(errorNumberFor(HostOperation::output, row.error), row.output);
   }
   EXPECT_EQ(std::size(rows),
-            static_cast<std::size_t>(HostError::deviceFailure) + 1)
+            static_cast<std::size_t>(HostError::Kind::deviceFailure) + 1)
       << "a row for every answer";
 }
 

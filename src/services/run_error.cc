@@ -2,19 +2,22 @@
 
 namespace vortelin {
 
-FailureCause& raisedCause() noexcept {
-  static thread_local FailureCause cause;
-  return cause;
-}
-
 void raise(ErrorCode code, SourceLocation where) {
-  raisedCause() = FailureCause{};
-  throw RunError{code, where};
+  throw RunError{code, where, FailureCause{}};
 }
 
 void raise(ErrorCode code, const FailureCause& cause, SourceLocation where) {
-  raisedCause() = cause;
-  throw RunError{code, where};
+  throw RunError{code, where, cause};
+}
+
+void raise(ErrorCode code, const Failure& failure, SourceLocation where) {
+  throw RunError{code, where, causeOf(failure)};
+}
+
+FailureCause causeOf(const Failure& failure) noexcept {
+  FailureCause cause;
+  failure.tellInto(cause);
+  return cause;
 }
 
 }  // namespace vortelin

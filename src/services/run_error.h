@@ -1,16 +1,21 @@
 #pragma once
 
+#include "host/failure.h"
 #include "services/error_code.h"
 #include "services/failure_cause.h"
 #include "services/source_location.h"
 
 namespace vortelin {
 
-// The failure a service raises where it fails: its number and the place of
-// the failing call. Only the error trap receives it.
+// The failure a service raises where it fails: its number, the place of
+// the failing call and its cause, empty when it was raised without one.
+// Of fixed size, so that raising it needs no memory of the program's own:
+// a failure of memory is raised with its cause too. Only the error trap,
+// and the end of a run, receive it.
 struct RunError {
   ErrorCode code;
   SourceLocation where;
+  FailureCause cause;
 };
 
 // Abandons the calling operation with RunError `code`, located at the caller.
@@ -19,11 +24,11 @@ struct RunError {
 // The same, with its cause.
 [[noreturn]] void raise(ErrorCode code, const FailureCause& cause,
                         SourceLocation where = SourceLocation::current());
+// The same, with the host's failure as its cause.
+[[noreturn]] void raise(ErrorCode code, const Failure& failure,
+                        SourceLocation where = SourceLocation::current());
 
-// The cause of the RunError raised last in this thread; empty when it was
-// raised without one. Kept in static storage rather than in the RunError,
-// so that raising a failure needs no more memory than it ever did: a
-// failure of memory may have no more to give.
-FailureCause& raisedCause() noexcept;
+// The cause that the host's `failure` tells; empty when it tells nothing.
+FailureCause causeOf(const Failure& failure) noexcept;
 
 }  // namespace vortelin

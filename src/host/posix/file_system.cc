@@ -63,16 +63,30 @@ std::string standingEntryOf(const DosPath& to) {
 
 }  // namespace
 
-template <typename Describe>
-HostError PosixFileSystem::noteFailure(HostError error, Describe describe) {
-  if (error == HostError::none) return error;
+namespace {
+
+// The failure `error` of `call`, on the paths that `paths(failure)` sets,
+// with the system's words for it. Without memory for the paths it has
+// only its kind to tell.
+template <typename Paths>
+Failure failureOf(HostError error, std::string_view call, Paths paths) {
+  Failure failure(error);
+  if (error == HostError::none) return failure;
+  failure.call = call;
+  failure.reason = reasonFor(error);
   try {
-    lastFailure_ = describe() + ": " + reasonFor(error);
+    paths(failure);
   } catch (const std::bad_alloc&) {
-    lastFailure_.clear();
+    return Failure(error);
   }
-  return error;
+  return failure;
 }
+
+Failure failureOf(HostError error, std::string_view call) {
+  return failureOf(error, call, [](Failure&) {});
+}
+
+}  // namespace
 
 std::string PosixFileSystem::pathOfOpen(FileHandle file) const {
   const auto open = std::ranges::find(openFiles_, file, &OpenFile::handle);
@@ -87,12 +101,13 @@ PosixFileSystem::PosixFileSystem(RenameCalls& renameCalls)
 
 PosixFileSystem::~PosixFileSystem() { closeAll(); }
 
-HostError PosixFileSystem::open(const DosPath& name, FileHandle& file) {
-  forgetConvertedError();
+Failure PosixFileSystem::open(const DosPath& name, FileHandle& file) {
   UniqueFd opened;
   if (HostError error = openDosPath(name, FileKind::regular, opened);
       error != HostError::none) {
-    return noteFailure(error, [&name] { return linuxPathOf(name); });
+    return failureOf(error, "", [&name](Failure& failure) {
+      failure.path.append(linuxPathOf(name));
+    });
   }
   openFiles_.push_back(OpenFile{opened.get(), name.name});
   file = opened.release();
@@ -104,12 +119,10 @@ bool PosixFileSystem::isOpen(FileHandle file) const {
       openFiles_, [file](const OpenFile& open) { return open.handle == file; });
 }
 
-HostError PosixFileSystem::read(FileHandle file, std::span<char> buffer,
-                                std::size_t& count) {
+Failure PosixFileSystem::read(FileHandle file, std::span<char> buffer,
+                              std::size_t& count) {
   count = 0;
-  forgetConvertedError();
-  if (!isOpen(file))
-    return noteFailure(hostErrorOf(EBADF), [] { return std::string("read"); });
+  if (!isOpen(file)) return failureOf(hostErrorOf(EBADF), "read");
   for (;;) {
     const ssize_t length = ::read(file, buffer.data(), buffer.size());
     if (length >= 0) {
@@ -117,33 +130,31 @@ HostError PosixFileSystem::read(FileHandle file, std::span<char> buffer,
       return HostError::none;
     }
     if (errno != EINTR) {
-      return noteFailure(hostErrorOf(errno),
-                         [&] { return "read " + pathOfOpen(file); });
+      return failureOf(hostErrorOf(errno), "read", [&](Failure& failure) {
+        failure.path.append(pathOfOpen(file));
+      });
     }
   }
 }
 
-HostError PosixFileSystem::close(FileHandle file) {
-  forgetConvertedError();
+Failure PosixFileSystem::close(FileHandle file) {
   const auto open = std::ranges::find(openFiles_, file, &OpenFile::handle);
-  if (open == openFiles_.end()) {
-    return noteFailure(hostErrorOf(EBADF), [] { return std::string("close"); });
-  }
+  if (open == openFiles_.end()) return failureOf(hostErrorOf(EBADF), "close");
   const std::string name = open->name;
   openFiles_.erase(open);
-  return noteFailure(closeDescriptor(file), [&name] {
-    return "close " + linuxPathOf(parseDosPath(name));
+  return failureOf(closeDescriptor(file), "close", [&name](Failure& failure) {
+    failure.path.append(linuxPathOf(parseDosPath(name)));
   });
 }
 
-HostError PosixFileSystem::closeAll() {
-  HostError first = HostError::none;
+Failure PosixFileSystem::closeAll() {
+  Failure first;
   for (const OpenFile& open : openFiles_) {
-    forgetConvertedError();
     const HostError error = closeDescriptor(open.handle);
     if (first == HostError::none && error != HostError::none) {
-      first = noteFailure(error,
-                          [&] { return "close " + pathOfOpen(open.handle); });
+      first = failureOf(error, "close", [&](Failure& failure) {
+        failure.path.append(pathOfOpen(open.handle));
+      });
     }
   }
   openFiles_.clear();
@@ -156,14 +167,14 @@ std::vector<std::string> PosixFileSystem::openNames() const {
   return names;
 }
 
-HostError PosixFileSystem::probe(const DosPath& name, FileKind kind) {
-  forgetConvertedError();
+Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
   UniqueFd opened;
-  return noteFailure(openDosPath(name, kind, opened),
-                     [&name] { return linuxPathOf(name); });
+  return failureOf(
+      openDosPath(name, kind, opened), "",
+      [&name](Failure& failure) { failure.path.append(linuxPathOf(name)); });
 }
 
-HostError PosixFileSystem::heldOpen(const DosPath& name) {
+Failure PosixFileSystem::heldOpen(const DosPath& name) {
   if (openFiles_.empty()) return HostError::none;
   PosixDirectoryTree tree;
   return heldOpenIn(
@@ -183,25 +194,22 @@ HostError PosixFileSystem::heldOpen(const DosPath& name) {
       });
 }
 
-HostError PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
-  forgetConvertedError();
+Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   const HostError error = renamePath(from, to, renameCalls_);
-  if (error == HostError::none) return error;
-  const auto what = [&] {
-    return "rename " + linuxPathOf(from, Spelling::full) + " to " +
-           linuxPathOf(to, Spelling::full);
-  };
-  noteFailure(error, what);
-  if (error != HostError::alreadyExists) return error;
-  // The new name may stand in other case, or as a directory, which the
-  // test before the rename counts as free: the message names what stands.
-  try {
-    const std::string standing = standingEntryOf(to);
-    if (!standing.empty())
-      lastFailure_ = what() + ": " + standing + " stands there";
-  } catch (const std::bad_alloc&) {
-  }
-  return error;
+  return failureOf(error, "rename", [&](Failure& failure) {
+    failure.path.append(linuxPathOf(from, Spelling::full));
+    failure.target.append(linuxPathOf(to, Spelling::full));
+    // The new name may stand in other case, or as a directory, which the
+    // test before the rename counts as free: the message names what
+    // stands.
+    if (error == HostError::alreadyExists) {
+      const std::string standing = standingEntryOf(to);
+      if (!standing.empty()) {
+        failure.detail.append(standing);
+        failure.detail.append(" stands there");
+      }
+    }
+  });
 }
 
 namespace {
@@ -214,21 +222,21 @@ std::string queuePathOf(const DosPath& packet) {
 
 }  // namespace
 
-HostError PosixFileSystem::listWaiting(const DosPath& packet,
-                                       QueueListing& listing) {
-  forgetConvertedError();
-  return noteFailure(listWaitingPackets(packet, listing, renameCalls_),
-                     [&] { return "list the queue " + queuePathOf(packet); });
+Failure PosixFileSystem::listWaiting(const DosPath& packet,
+                                     QueueListing& listing) {
+  return failureOf(
+      listWaitingPackets(packet, listing, renameCalls_), "list the queue",
+      [&](Failure& failure) { failure.path.append(queuePathOf(packet)); });
 }
 
-HostError PosixFileSystem::finishWaiting(const DosPath& packet,
-                                         const WaitingPacket& waiting,
-                                         const DosPath& to) {
-  forgetConvertedError();
-  return noteFailure(
-      finishWaitingPacket(packet, waiting, to, renameCalls_), [&] {
-        return "rename " + queuePathOf(packet) + "/" + waiting.entry + " to " +
-               linuxPathOf(to, Spelling::full);
+Failure PosixFileSystem::finishWaiting(const DosPath& packet,
+                                       const WaitingPacket& waiting,
+                                       const DosPath& to) {
+  return failureOf(
+      finishWaitingPacket(packet, waiting, to, renameCalls_), "rename",
+      [&](Failure& failure) {
+        failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
+        failure.target.append(linuxPathOf(to, Spelling::full));
       });
 }
 

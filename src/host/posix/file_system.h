@@ -23,21 +23,20 @@ class PosixFileSystem : public FileSystem {
   // Releases the files still open.
   ~PosixFileSystem() override;
 
-  HostError open(const DosPath& name, FileHandle& file) override;
-  HostError read(FileHandle file, std::span<char> buffer,
-                 std::size_t& count) override;
-  HostError close(FileHandle file) override;
-  HostError closeAll() override;
+  Failure open(const DosPath& name, FileHandle& file) override;
+  Failure read(FileHandle file, std::span<char> buffer,
+               std::size_t& count) override;
+  Failure close(FileHandle file) override;
+  Failure closeAll() override;
   // The names given to open() of the files still open.
   std::vector<std::string> openNames() const;
-  HostError probe(const DosPath& name, FileKind kind) override;
-  HostError heldOpen(const DosPath& name) override;
-  HostError rename(const DosPath& from, const DosPath& to) override;
-  HostError listWaiting(const DosPath& packet, QueueListing& listing) override;
-  HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
-                          const DosPath& to) override;
+  Failure probe(const DosPath& name, FileKind kind) override;
+  Failure heldOpen(const DosPath& name) override;
+  Failure rename(const DosPath& from, const DosPath& to) override;
+  Failure listWaiting(const DosPath& packet, QueueListing& listing) override;
+  Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
+                        const DosPath& to) override;
   void tidyQueue(const DosPath& packet) override;
-  std::string_view lastFailure() const override { return lastFailure_; }
 
  private:
   struct OpenFile {
@@ -46,17 +45,11 @@ class PosixFileSystem : public FileSystem {
   };
 
   bool isOpen(FileHandle file) const;
-  // Keeps what `describe()` says was asked and the reason for `error` as
-  // the last failure, and returns `error`. Without memory for it the last
-  // failure is not known.
-  template <typename Describe>
-  HostError noteFailure(HostError error, Describe describe);
   // The Linux path of the open file `file`.
   std::string pathOfOpen(FileHandle file) const;
 
   RenameCalls& renameCalls_;
   std::vector<OpenFile> openFiles_;
-  std::string lastFailure_;
 };
 
 }  // namespace vortelin

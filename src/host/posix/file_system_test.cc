@@ -26,9 +26,9 @@ class PosixFileSystemTest : public ::testing::Test {
   // The contents of the file that `name` opens, or why it does not open.
   std::string opened(std::string_view name) {
     FileHandle file = -1;
-    if (HostError error = files.open(parseDosPath(name), file);
+    if (HostError error = files.open(parseDosPath(name), file).error;
         error != HostError::none) {
-      return "error " + std::to_string(static_cast<int>(error));
+      return "error " + std::to_string(static_cast<int>(error.kind()));
     }
     std::string contents;
     char buffer[3];
@@ -41,10 +41,16 @@ class PosixFileSystemTest : public ::testing::Test {
     return contents;
   }
   HostError probe(std::string_view name, FileKind kind = FileKind::openable) {
-    return files.probe(parseDosPath(name), kind);
+    return files.probe(parseDosPath(name), kind).error;
+  }
+  // What `failure` tells.
+  static std::string told(const Failure& failure) {
+    BoundedText<480> text;
+    failure.tellInto(text);
+    return std::string(text.text());
   }
   static std::string failure(HostError error) {
-    return "error " + std::to_string(static_cast<int>(error));
+    return "error " + std::to_string(static_cast<int>(error.kind()));
   }
   // The scratch directory as a rooted DOS name with backslashes.
   std::string dosRoot() const {
@@ -268,39 +274,42 @@ TEST_F(PosixFileSystemTest, AFileHeldOpenIsKnownUnderEveryNameOfIt) {
   EXPECT_EQ(files.closeAll(), HostError::none);
 }
 
-// Each failure leaves what was asked and why, in Linux terms: the paths as
+// Each failure says what was asked and why, in Linux terms: the paths as
 // the call used them and the system's words.
-TEST_F(PosixFileSystemTest, TheLastFailureSaysWhatWasAskedAndWhy) {
+TEST_F(PosixFileSystemTest, EachFailureSaysWhatWasAskedAndWhy) {
   scratch.addFile("SPOOL/OUTBOUND.PKT", "packet");
   scratch.addDirectory("SPOOL/ou060190.pkt");
   FileHandle file = -1;
-  EXPECT_EQ(files.lastFailure(), "");
-  EXPECT_EQ(files.open(parseDosPath("VORTELIN.DAT"), file),
-            HostError::notFound);
-  EXPECT_EQ(files.lastFailure(), "VORTELIN.DAT: No such file or directory");
-  EXPECT_EQ(files.open(parseDosPath("SPOOL"), file), HostError::isDirectory);
-  EXPECT_EQ(files.lastFailure(), "SPOOL: Is a directory");
-  EXPECT_EQ(probe("NOWHERE\\X.PKT"), HostError::pathNotFound);
-  EXPECT_EQ(files.lastFailure(), "NOWHERE/X.PKT: No such file or directory");
+  const Failure missing = files.open(parseDosPath("VORTELIN.DAT"), file);
+  EXPECT_EQ(missing, HostError::notFound);
+  EXPECT_EQ(missing.error.number(), ENOENT);
+  EXPECT_EQ(told(missing), "VORTELIN.DAT: No such file or directory");
+  const Failure directory = files.open(parseDosPath("SPOOL"), file);
+  EXPECT_EQ(directory, HostError::isDirectory);
+  EXPECT_EQ(told(directory), "SPOOL: Is a directory");
+  EXPECT_EQ(
+      told(files.probe(parseDosPath("NOWHERE\\X.PKT"), FileKind::openable)),
+      "NOWHERE/X.PKT: No such file or directory");
   // The new name taken in other case: the entry that stands is named.
-  EXPECT_EQ(files.rename(parseDosPath("SPOOL\\OUTBOUND.PKT"),
-                         parseDosPath("SPOOL\\OU060190.PKT")),
-            HostError::alreadyExists);
-  EXPECT_EQ(files.lastFailure(),
+  const Failure taken = files.rename(parseDosPath("SPOOL\\OUTBOUND.PKT"),
+                                     parseDosPath("SPOOL\\OU060190.PKT"));
+  EXPECT_EQ(taken, HostError::alreadyExists);
+  EXPECT_EQ(told(taken),
             "rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: the directory "
             "SPOOL/ou060190.pkt stands there");
   // The rename takes the full form, and so does its message.
-  EXPECT_EQ(files.rename(parseDosPath("SPOOLDIRX\\OUTBOUND.PKT"),
-                         parseDosPath("SPOOLDIRX\\OU060190.PKT")),
-            HostError::pathNotFound);
-  EXPECT_EQ(files.lastFailure(),
+  const Failure noPath = files.rename(parseDosPath("SPOOLDIRX\\OUTBOUND.PKT"),
+                                      parseDosPath("SPOOLDIRX\\OU060190.PKT"));
+  EXPECT_EQ(noPath, HostError::pathNotFound);
+  EXPECT_EQ(told(noPath),
             "rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: No "
             "such file or directory");
-  // A success leaves the last failure as it was.
-  EXPECT_EQ(probe("SPOOL\\OUTBOUND.PKT"), HostError::none);
-  EXPECT_EQ(files.lastFailure(),
-            "rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: No "
-            "such file or directory");
+  // A success tells nothing; a failure told earlier stays as it was.
+  const Failure found =
+      files.probe(parseDosPath("SPOOL\\OUTBOUND.PKT"), FileKind::openable);
+  EXPECT_EQ(found, HostError::none);
+  EXPECT_EQ(told(found), "");
+  EXPECT_EQ(told(missing), "VORTELIN.DAT: No such file or directory");
 }
 
 }  // namespace

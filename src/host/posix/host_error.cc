@@ -7,74 +7,73 @@
 namespace vortelin {
 namespace {
 
-thread_local int convertedLast = 0;
-
 // Words for an answer that no error number gave.
-std::string_view ownWordsFor(HostError error) {
-  switch (error) {
-    case HostError::none:
+std::string_view ownWordsFor(HostError::Kind kind) {
+  using enum HostError::Kind;
+  switch (kind) {
+    case none:
       return "Success";
-    case HostError::notFound:
+    case notFound:
       return "No such file or directory";
-    case HostError::pathNotFound:
+    case pathNotFound:
       return "a directory of the path does not exist";
-    case HostError::alreadyExists:
+    case alreadyExists:
       return "the new name is taken";
-    case HostError::accessDenied:
+    case accessDenied:
       return "Permission denied";
-    case HostError::isDirectory:
+    case isDirectory:
       return "Is a directory";
-    case HostError::notRegularFile:
+    case notRegularFile:
       return "not a regular file";
-    case HostError::sharingOrLock:
+    case sharingOrLock:
       return "locked by another program";
-    case HostError::crossDevice:
+    case crossDevice:
       return "Invalid cross-device link";
-    case HostError::noSuchDrive:
+    case noSuchDrive:
       return "no such drive (the whole file tree is drive C:)";
-    case HostError::noCurrentDirectory:
+    case noCurrentDirectory:
       return "the working directory cannot be used";
-    case HostError::aboveRoot:
+    case aboveRoot:
       return "the name climbs above /";
-    case HostError::heldOpen:
+    case heldOpen:
       return "vortelin holds the file open";
-    case HostError::noMemory:
+    case noMemory:
       return "Cannot allocate memory";
-    case HostError::writeProtected:
+    case writeProtected:
       return "Read-only file system";
-    case HostError::driveNotReady:
+    case driveNotReady:
       return "No medium found";
-    case HostError::unknownMedia:
+    case unknownMedia:
       return "Wrong medium type";
-    case HostError::deviceFailure:
+    case deviceFailure:
       return "Input/output error";
-    case HostError::noSpace:
+    case noSpace:
       return "No space left on device";
-    case HostError::stashUnusable:
+    case stashUnusable:
       return "the queue .vortelin cannot be used";
-    case HostError::hostIncomplete:
+    case hostIncomplete:
       return "the system lacks /proc/self/fd";
-    case HostError::other:
+    case other:
       break;
   }
   return "refused by the system";
 }
 
-HostError convert(int error, FailedName name) {
+HostError::Kind convert(int error, FailedName name) {
+  using enum HostError::Kind;
   switch (error) {
     case ENOENT:
-      return name == FailedName::file ? HostError::notFound
-                                      : HostError::pathNotFound;
+      return name == FailedName::file ? notFound : pathNotFound;
     case ENOTDIR:
-      return HostError::pathNotFound;
+      return pathNotFound;
     case EEXIST:
     case ENOTEMPTY:
-      return HostError::alreadyExists;
+      return alreadyExists;
     case EACCES:
     case EPERM:
-      return HostError::accessDenied;
+      return accessDenied;
     case EISDIR:
-      return HostError::isDirectory;
+      return isDirectory;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
@@ -83,54 +82,50 @@ HostError convert(int error, FailedName name) {
     case EBUSY:
     case ENOLCK:
     case EDEADLK:
-      return HostError::sharingOrLock;
+      return sharingOrLock;
     case EXDEV:
-      return HostError::crossDevice;
+      return crossDevice;
     case ENOMEM:
-      return HostError::noMemory;
+      return noMemory;
     case ENOSPC:
     case EDQUOT:
-      return HostError::noSpace;
+      return noSpace;
     case EROFS:
-      return HostError::writeProtected;
+      return writeProtected;
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
-      return HostError::driveNotReady;
+      return driveNotReady;
 #endif
 #ifdef EMEDIUMTYPE
     case EMEDIUMTYPE:
-      return HostError::unknownMedia;
+      return unknownMedia;
 #endif
     case EIO:
-      return HostError::deviceFailure;
+      return deviceFailure;
     default:
-      return HostError::other;
+      return other;
   }
 }
 
 }  // namespace
 
 HostError hostErrorOf(int error, FailedName name) {
-  convertedLast = error;
-  return convert(error, name);
+  return HostError{convert(error, name), error};
 }
 
-int lastConvertedError() { return convertedLast; }
-
-void forgetConvertedError() { convertedLast = 0; }
-
-std::string reasonFor(HostError error) {
-  const int number = convertedLast;
-  if (number != 0 && (convert(number, FailedName::file) == error ||
-                      convert(number, FailedName::directory) == error)) {
-    return reasonOf(number);
+std::string_view reasonFor(HostError error) {
+  const int number = error.number();
+  if (number != 0 && (convert(number, FailedName::file) == error.kind() ||
+                      convert(number, FailedName::directory) == error.kind())) {
+    // strerror would follow LC_MESSAGES once a locale is set; the
+    // description is the same in every locale.
+    const char* description = ::strerrordesc_np(number);
+    return description != nullptr ? description : std::string_view();
   }
-  return std::string(ownWordsFor(error));
+  return ownWordsFor(error.kind());
 }
 
 std::string reasonOf(int error) {
-  // strerror would follow LC_MESSAGES once a locale is set; the
-  // description is the same in every locale.
   if (const char* description = ::strerrordesc_np(error)) return description;
   return "Unknown error " + std::to_string(error);
 }

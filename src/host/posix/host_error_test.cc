@@ -66,19 +66,25 @@ TEST(HostErrorOf, OnlyDeviceErrorsAreDeviceLevel) {
 // number that gave it, in the C locale's words, or the host layer's own
 // words when no number gave it.
 TEST(ReasonFor, TheSystemsWordsForTheNumberThatGaveTheFailure) {
-  forgetConvertedError();
-  EXPECT_EQ(lastConvertedError(), 0);
-  EXPECT_EQ(hostErrorOf(EACCES), HostError::accessDenied);
-  EXPECT_EQ(lastConvertedError(), EACCES);
-  EXPECT_EQ(reasonFor(HostError::accessDenied), "Permission denied");
-  EXPECT_EQ(hostErrorOf(ENOENT, FailedName::directory),
-            HostError::pathNotFound);
-  EXPECT_EQ(reasonFor(HostError::pathNotFound), "No such file or directory");
-  // A failure the last number does not stand for has words of its own.
+  const HostError refused = hostErrorOf(EACCES);
+  EXPECT_EQ(refused, HostError::accessDenied);
+  EXPECT_EQ(refused.number(), EACCES);
+  EXPECT_EQ(reasonFor(refused), "Permission denied");
+  EXPECT_EQ(reasonFor(hostErrorOf(ENOENT, FailedName::directory)),
+            "No such file or directory");
+  EXPECT_EQ(reasonFor(hostErrorOf(EEXIST)), "File exists");
+  // A failure found without a number, or whose number stands for another
+  // kind, has words of its own.
   EXPECT_EQ(reasonFor(HostError::alreadyExists), "the new name is taken");
-  forgetConvertedError();
+  EXPECT_EQ(reasonFor(HostError{HostError::Kind::alreadyExists, EACCES}),
+            "the new name is taken");
   EXPECT_EQ(reasonFor(HostError::notRegularFile), "not a regular file");
   EXPECT_EQ(reasonFor(HostError::deviceFailure), "Input/output error");
+  // The one answer a second failure cannot change: each carries its own.
+  const HostError first = hostErrorOf(EROFS), second = hostErrorOf(EIO);
+  EXPECT_EQ(reasonFor(first), "Read-only file system");
+  EXPECT_EQ(reasonFor(second), "Input/output error");
+  EXPECT_EQ(reasonFor(hostErrorOf(99999)), "");
   EXPECT_EQ(reasonOf(EROFS), "Read-only file system");
   EXPECT_EQ(reasonOf(99999), "Unknown error 99999");
 }

@@ -76,7 +76,7 @@ class FakeFileSystem : public FileSystem {
   // Makes the next call of `op` answer `error`.
   void failNext(Op op, HostError error) { faults[op].push_back(error); }
 
-  HostError open(const DosPath& name, FileHandle& file) override {
+  Failure open(const DosPath& name, FileHandle& file) override {
     if (HostError fault = takeFault(Op::open); fault != HostError::none) {
       return fault;
     }
@@ -91,8 +91,8 @@ class FakeFileSystem : public FileSystem {
     return HostError::none;
   }
 
-  HostError read(FileHandle file, std::span<char> buffer,
-                 std::size_t& count) override {
+  Failure read(FileHandle file, std::span<char> buffer,
+               std::size_t& count) override {
     count = 0;
     if (HostError fault = takeFault(Op::read); fault != HostError::none) {
       return fault;
@@ -105,16 +105,16 @@ class FakeFileSystem : public FileSystem {
     return HostError::none;
   }
 
-  HostError close(FileHandle file) override {
+  Failure close(FileHandle file) override {
     openFiles.erase(file);
     return takeFault(Op::close);
   }
 
-  HostError closeAll() override {
+  Failure closeAll() override {
     ++closeAllCalls;
-    HostError first = HostError::none;
+    Failure first;
     while (!openFiles.empty()) {
-      HostError error = close(openFiles.begin()->first);
+      Failure error = close(openFiles.begin()->first);
       if (first == HostError::none) first = error;
     }
     return first;
@@ -127,7 +127,7 @@ class FakeFileSystem : public FileSystem {
     return names;
   }
 
-  HostError probe(const DosPath& name, FileKind kind) override {
+  Failure probe(const DosPath& name, FileKind kind) override {
     probes.push_back(name.name);
     if (beforeProbe) beforeProbe(name.name);
     if (HostError fault = takeFault(Op::probe); fault != HostError::none) {
@@ -138,7 +138,7 @@ class FakeFileSystem : public FileSystem {
     return findFile(name, kind, path);
   }
 
-  HostError heldOpen(const DosPath& name) override {
+  Failure heldOpen(const DosPath& name) override {
     Tree tree(*this);
     return heldOpenIn(
         tree, name,
@@ -150,7 +150,7 @@ class FakeFileSystem : public FileSystem {
         });
   }
 
-  HostError rename(const DosPath& from, const DosPath& to) override {
+  Failure rename(const DosPath& from, const DosPath& to) override {
     renames.push_back({from.name, to.name});
     if (HostError fault = takeFault(Op::rename); fault != HostError::none) {
       return fault;
@@ -175,7 +175,7 @@ class FakeFileSystem : public FileSystem {
 
   // The queue of a directory is its subdirectory ".vortelin"; its files are
   // the packets waiting there (addFile("SPOOL\\.vortelin\\q1-X.PKT")).
-  HostError listWaiting(const DosPath& packet, QueueListing& listing) override {
+  Failure listWaiting(const DosPath& packet, QueueListing& listing) override {
     listing = QueueListing{};
     if (HostError fault = takeFault(Op::listWaiting);
         fault != HostError::none) {
@@ -201,8 +201,8 @@ class FakeFileSystem : public FileSystem {
     return HostError::none;
   }
 
-  HostError finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
-                          const DosPath& to) override {
+  Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
+                        const DosPath& to) override {
     finishes.push_back({waiting.entry, to.name});
     if (HostError fault = takeFault(Op::finishWaiting);
         fault != HostError::none) {

@@ -15,9 +15,9 @@ namespace {
 // not open.
 std::string opened(FakeFileSystem& files, std::string_view name) {
   FileHandle file = -1;
-  if (HostError error = files.open(parseDosPath(name), file);
+  if (Failure error = files.open(parseDosPath(name), file);
       error != HostError::none) {
-    return lookupFailure(error);
+    return lookupFailure(error.error);
   }
   std::string contents;
   char buffer[3];
@@ -39,7 +39,7 @@ TEST(FakeFileSystemTest, LookupFindsEachPartAsDosWould) {
     for (const std::string& file : c.disk) files.addFile(file, file);
     EXPECT_EQ(opened(files, c.name), c.found);
     const HostError probed =
-        files.probe(parseDosPath(c.name), FileKind::openable);
+        files.probe(parseDosPath(c.name), FileKind::openable).error;
     if (c.found.starts_with("error ")) {
       EXPECT_NE(probed, HostError::none);
     } else {

@@ -9,7 +9,7 @@ namespace vortelin::testing {
 
 // The answer of a lookup that fails, as a table of lookups writes it.
 inline std::string lookupFailure(HostError error) {
-  return "error " + std::to_string(static_cast<int>(error));
+  return "error " + std::to_string(static_cast<int>(error.kind()));
 }
 
 // How DOS finds each part of a name, for every file system to be held
