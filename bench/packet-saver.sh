@@ -102,7 +102,7 @@ line '                         VORTELIN - Tarnwick v1.0'
 line ''
 line '      Copyright (C) 2026 the vortelin authors'
 line ''
-line '        Report problems to the vortelin issue tracker'
+line '        Report problems to vortelin@tarnwick.example'
 line ''
 line ''
 

@@ -1,7 +1,9 @@
 #include "driver/command_line.h"
 
 #include <array>
+#include <string>
 
+#include "driver/notices.h"
 #include "host/posix/option_parser.h"
 
 namespace vortelin {
@@ -46,9 +48,20 @@ constexpr std::string_view helpText =
     "Without --exit-status the exit status is 0 at every end of a run; a\n"
     "failure shows in the report as \"Error # N ... Aborting!\" and its cause\n"
     "on standard error. A command line that is not understood, or a DIR\n"
-    "that cannot be entered, exits 2. See vortelin(1) and vortelin.dat(5).\n";
+    "that cannot be entered, exits 2. See vortelin(1) and vortelin.dat(5).\n"
+    "\n"
+    "Reporting problems: see the section of that name in the README "
+    "in\n" VORTELIN_DOC_DIR ".\n";
 
-constexpr std::string_view versionLine = "vortelin " VORTELIN_VERSION "\n";
+// As GNU programs give it: the version, the copyright, the licence.
+std::string makeVersionText() {
+  return std::string("vortelin " VORTELIN_VERSION "\n") + copyrightNotice +
+         "\n"
+         "License Expat: the MIT License "
+         "<https://spdx.org/licenses/MIT.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace
 
@@ -89,7 +102,10 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
 }
 
 std::string_view usageText() { return helpText; }
-std::string_view versionText() { return versionLine; }
+std::string_view versionText() {
+  static const std::string text = makeVersionText();
+  return text;
+}
 std::string_view usageLine() { return usage; }
 
 std::string operandsIgnoredNote(const std::vector<std::string>& operands) {

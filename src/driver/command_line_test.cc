@@ -175,9 +175,14 @@ TEST(CommandLineTest, LeavesTheArgumentVectorAsItIs) {
 }
 
 TEST(CommandLineTest, TextsOfHelpAndVersion) {
-  EXPECT_TRUE(
-      std::regex_match(std::string(versionText()),
-                       std::regex("vortelin [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  // The version line, then the copyright and licence lines GNU-style.
+  EXPECT_TRUE(std::regex_match(
+      std::string(versionText()),
+      std::regex("vortelin [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                 "Copyright \\(C\\) [0-9]{4} the vortelin authors\n"
+                 "License Expat: [^\n]+\n"
+                 "This is free software: [^\n]+\n"
+                 "There is NO WARRANTY, [^\n]+\n")))
       << versionText();
   const std::string help(usageText());
   EXPECT_TRUE(help.starts_with(std::string(usageLine()) + "\n")) << help;
@@ -187,6 +192,10 @@ TEST(CommandLineTest, TextsOfHelpAndVersion) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(help.ends_with("\n"));
+  const std::size_t lastParagraph = help.rfind("\n\n");
+  ASSERT_NE(lastParagraph, std::string::npos);
+  EXPECT_TRUE(help.substr(lastParagraph).starts_with("\n\nReporting problems:"))
+      << help;
   EXPECT_EQ(help.find('\r'), std::string::npos);
   for (std::size_t start = 0; start < help.size();) {
     const std::size_t end = help.find('\n', start);

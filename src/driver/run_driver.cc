@@ -2,10 +2,12 @@
 
 #include <new>
 #include <optional>
+#include <string>
 
 #include "config/load_config.h"
 #include "driver/dry_run_file_system.h"
 #include "driver/finish_waiting.h"
+#include "driver/notices.h"
 #include "driver/report_untrapped.h"
 #include "driver/run_end.h"
 #include "driver/save_packet.h"
@@ -23,9 +25,10 @@ void showBanner(Console& console) {
   console.printLine("");
   console.printLine("                         VORTELIN - Tarnwick v1.0");
   console.printLine("");
-  console.printLine("      Copyright (C) 2026 the vortelin authors");
+  console.printLine("      " + std::string(copyrightNotice));
   console.printLine("");
-  console.printLine("        Report problems to the vortelin issue tracker");
+  console.printLine("        Report problems to " +
+                    std::string(problemAddress));
   console.printLine("");
   console.printLine("");
 }

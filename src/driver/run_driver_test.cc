@@ -19,7 +19,7 @@ const std::string banner =
     "\r\n" + std::string(25, ' ') + "VORTELIN - Tarnwick v1.0\r\n\r\n" +
     std::string(6, ' ') + "Copyright (C) 2026 the vortelin authors\r\n\r\n" +
     std::string(8, ' ') +
-    "Report problems to the vortelin issue tracker"
+    "Report problems to vortelin@tarnwick.example"
     "\r\n\r\n\r\n";
 
 const std::string workedConfig = "c:\\spool\r\noutbound\r\npkt\r\nmsg\r\n";
@@ -422,7 +422,7 @@ TEST_F(RunDriverScreenTest, ShowsTheWorkedExample) {
       "",
       std::string(6, ' ') + "Copyright (C) 2026 the vortelin authors",
       "",
-      std::string(8, ' ') + "Report problems to the vortelin issue tracker",
+      std::string(8, ' ') + "Report problems to vortelin@tarnwick.example",
       "",
       "",
       "Packet Name: C:\\SPOOL\\OUTBOUND.PKT",

@@ -40,10 +40,20 @@ class CommandLineTest : public ProgramTest {
   Listing before_;
 };
 
+// As GNU programs answer, so that help2man and a reader find the version,
+// the copyright and the licence where they look for them.
+const std::string kVersionText =
+    "vortelin " VORTELIN_VERSION
+    "\n"
+    "Copyright (C) 2026 the vortelin authors\n"
+    "License Expat: the MIT License <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 TEST_F(CommandLineTest, VersionAnswersAndTouchesNothing) {
   for (const char* option : {"--version", "-V", "--vers"}) {
     const RunResult result = run(with({option}));
-    EXPECT_EQ(result.output, "vortelin " VORTELIN_VERSION "\n") << option;
+    EXPECT_EQ(result.output, kVersionText) << option;
     EXPECT_EQ(scratch_.list(), before_) << option;
   }
 }
@@ -59,6 +69,12 @@ TEST_F(CommandLineTest, HelpAnswersAndTouchesNothing) {
           "\n  -h, --help  ", "\n  -V, --version  "}) {
       EXPECT_NE(result.output.find(line), std::string::npos) << line;
     }
+    // It ends by naming the README's section on problems, where the
+    // install puts the README.
+    EXPECT_TRUE(result.output.ends_with(
+        "\n\nReporting problems: see the section of that name in the README "
+        "in\n" VORTELIN_DOC_DIR ".\n"))
+        << readable(result.output);
     EXPECT_EQ(result.output.find('\r'), std::string::npos);
     EXPECT_EQ(scratch_.list(), before_) << option;
   }

@@ -11,7 +11,7 @@ constexpr int kWidth = 80;
 constexpr int kPromptLength = 13;
 // The banner's support-contact line, as the program writes it.
 constexpr std::string_view kSupportContact =
-    "Report problems to the vortelin issue tracker";
+    "Report problems to vortelin@tarnwick.example";
 
 }  // namespace
 

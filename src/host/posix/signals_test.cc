@@ -44,8 +44,7 @@ ChildEnd runInChild(const std::function<void()>& body,
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     body();
-    ::write(STDOUT_FILENO, "survived", 8);
-    ::_exit(0);
+    ::_exit(::write(STDOUT_FILENO, "survived", 8) == 8 ? 0 : 1);
   }
   ::close(ends[1]);
   if (whileRunning) whileRunning(child);
@@ -107,9 +106,10 @@ TEST(PosixSignalsTest, IgnoredStaysIgnoredAndDisarmGivesTheOldWayBack) {
     int ends[2];
     if (::pipe(ends) != 0) return;
     ::close(ends[0]);
-    ::write(ends[1], "x", 1);
+    // Each write raises SIGPIPE, which is what is tested; it fails anyway.
+    [[maybe_unused]] ssize_t written = ::write(ends[1], "x", 1);
     signals.disarm();
-    ::write(ends[1], "x", 1);
+    written = ::write(ends[1], "x", 1);
   });
   EXPECT_EQ(pipe.output, "");
   EXPECT_EQ(signalThatEnded(pipe), SIGPIPE);
@@ -213,7 +213,12 @@ struct Child {
   std::string got;
 };
 
-void say(const char* text) { ::write(STDOUT_FILENO, text, std::strlen(text)); }
+// What the child says is all the test sees of it: a failed write shows
+// there as a missing word.
+void say(const char* text) {
+  [[maybe_unused]] const ssize_t written =
+      ::write(STDOUT_FILENO, text, std::strlen(text));
+}
 
 TEST(JobControlSignalsTest, StopRestoresTheTerminalAndContinueAsksForARedraw) {
   Child child([] {
