@@ -1,6 +1,7 @@
 #include "driver/check_config.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,24 +227,21 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
   std::string line = "packet " + linuxPathOf(packet) +
                      (present ? ": there; a run today renames it to "
                               : ": not there; a run today would name it ");
-  for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
-    const Text candidateName =
-        joinText(config.packetDir,
-                 datedName(env_.clock, config.baseName, packetExt, counter));
-    const DosPath candidate = parseDosPath(candidateName);
-    if (!fileExists(env_.files, candidate, FileKind::openable)) {
-      say(line + linuxPathOf(candidate));
-      return;
-    }
+  DatedSeries series(env_.clock, config, packetExt);
+  if (const std::optional<DatedCandidate> free =
+          series.search([this](const DatedCandidate& candidate) {
+            return candidateFree(env_.files, candidate);
+          })) {
+    say(line + linuxPathOf(free->path));
+    return;
   }
   if (present) {
     ++problems_;
-    say("packet " + linuxPathOf(packet) +
-        ": there, but all nine names of today are taken; a run stops at the "
-        "day's limit");
+    say("packet " + linuxPathOf(packet) + ": there, but " +
+        allNamesTakenWords() + "; a run stops at the day's limit");
   } else {
-    say("packet " + linuxPathOf(packet) +
-        ": not there; all nine names of today are taken");
+    say("packet " + linuxPathOf(packet) + ": not there; " +
+        allNamesTakenWords());
   }
 }
 

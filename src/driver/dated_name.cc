@@ -1,5 +1,10 @@
 #include "driver/dated_name.h"
 
+#include <array>
+
+#include "driver/file_exists.h"
+#include "host/linux_path.h"
+
 namespace vortelin {
 namespace {
 
@@ -9,6 +14,12 @@ Text twoDigits(int value) {
                          static_cast<char>('0' + value % 10)};
   return Text(digits, sizeof digits);
 }
+
+constexpr std::array<std::string_view, 10> numberWords = {
+    "no",   "one", "two",   "three", "four",
+    "five", "six", "seven", "eight", "nine"};
+// Candidates 2 to the limit end in one digit of the counter.
+static_assert(dailyPacketLimit > 0 && dailyPacketLimit < 10);
 
 }  // namespace
 
@@ -26,6 +37,32 @@ Text datedName(Clock& clock, const Text& baseName, const Text& packetExt,
   if (counter == 1) return joinText(name, packetExt);
   const Text counterText = trimLeft(numberText(counter));
   return joinText(name, joinText(leftText(packetExt, 2), counterText));
+}
+
+DatedCandidate DatedSeries::candidateAt(int counter) {
+  DatedCandidate candidate;
+  candidate.counter = counter;
+  candidate.name =
+      joinText(config_.packetDir,
+               datedName(clock_, config_.baseName, packetExt_, counter));
+  candidate.path = parseDosPath(candidate.name);
+  return candidate;
+}
+
+std::string DatedSeries::allTakenText() const {
+  return allNamesTakenWords() + " (" + linuxPathOf(firstPassed_) + " to " +
+         linuxPathOf(lastPassed_) + ")";
+}
+
+std::string_view dailyLimitInWords() { return numberWords[dailyPacketLimit]; }
+
+std::string allNamesTakenWords() {
+  return "all " + std::string(dailyLimitInWords()) +
+         " names of today are taken";
+}
+
+bool candidateFree(FileSystem& files, const DatedCandidate& candidate) {
+  return !fileExists(files, candidate.path, FileKind::openable);
 }
 
 }  // namespace vortelin

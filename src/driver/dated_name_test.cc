@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "host/testing/fake_clock.h"
 
 namespace vortelin {
@@ -63,6 +66,39 @@ TEST(DatedNameTest, ReadsTheClockAnewForEachCandidate) {
   EXPECT_EQ(datedName(clock, "OUTBOUND", "PKT", 1), "OU123199.PKT");
   EXPECT_EQ(datedName(clock, "OUTBOUND", "PKT", 1), "OU010100.PKT");
   EXPECT_EQ(clock.readings, 2);
+}
+
+TEST(DatedSeriesTest, WalksTheCandidatesInOrderUntilOneIsTaken) {
+  FakeClock clock({1990, 6, 1});
+  const PacketConfig config{"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
+  DatedSeries series(clock, config, config.firstExt);
+  std::vector<int> seen;
+  const std::optional<DatedCandidate> chosen =
+      series.search([&seen](const DatedCandidate& candidate) {
+        seen.push_back(candidate.counter);
+        return candidate.counter == 3;
+      });
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->name, "SPOOL\\OU060190.PK3");
+  EXPECT_EQ(chosen->path.parts.back().given, "OU060190.PK3");
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(clock.readings, 3);
+}
+
+TEST(DatedSeriesTest, PassingEveryCandidateIsTheLimitInItsOwnWords) {
+  FakeClock clock({1990, 6, 1});
+  const PacketConfig config{"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
+  DatedSeries series(clock, config, config.secondExt);
+  int passed = 0;
+  EXPECT_FALSE(series.search([&passed](const DatedCandidate&) {
+    ++passed;
+    return false;
+  }));
+  EXPECT_EQ(passed, dailyPacketLimit);
+  EXPECT_EQ(series.allTakenText(),
+            "all nine names of today are taken (SPOOL/OU060190.MSG to "
+            "SPOOL/OU060190.MS9)");
+  EXPECT_EQ(dailyLimitInWords(), "nine");
 }
 
 }  // namespace

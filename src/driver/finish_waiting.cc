@@ -25,27 +25,27 @@ std::string queueName(const DosPath& packet, std::string_view entry) {
 bool finishUnderDatedName(Env& env, const PacketConfig& config,
                           const DosPath& packet, const Text& packetExt,
                           const WaitingPacket& waiting, RunState& state) {
-  for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
-    const Text candidateName =
-        joinText(config.packetDir,
-                 datedName(env.clock, config.baseName, packetExt, counter));
-    const DosPath candidate = parseDosPath(candidateName);
-    if (const ErrorCode code = errorNumberFor(candidate.verdict)) {
-      raise(code, nameFaultText(candidate));
+  DatedSeries series(env.clock, config, packetExt);
+  bool finished = false;
+  series.search([&](const DatedCandidate& candidate) {
+    if (const ErrorCode code = errorNumberFor(candidate.path.verdict)) {
+      raise(code, nameFaultText(candidate.path));
     }
-    if (fileExists(env.files, candidate, FileKind::openable)) continue;
-    const Failure failure = env.files.finishWaiting(packet, waiting, candidate);
-    if (failure == HostError::alreadyExists) continue;  // given meanwhile
-    if (failure == HostError::notFound) return true;    // another run's now
+    if (!candidateFree(env.files, candidate)) return false;
+    const Failure failure =
+        env.files.finishWaiting(packet, waiting, candidate.path);
+    if (failure == HostError::alreadyExists) return false;  // given meanwhile
+    finished = true;
+    if (failure == HostError::notFound) return true;  // another run's now
     raiseHostFailure(HostOperation::rename, failure);
     state.queueNotes.push_back(
         queueName(packet, waiting.entry) + ", taken from " + waiting.takenFrom +
         " by an earlier run, " +
         (state.dryRun ? "would be saved as " : "saved as ") +
-        linuxPathOf(candidate, Spelling::full));
+        linuxPathOf(candidate.path, Spelling::full));
     return true;
-  }
-  return false;
+  });
+  return finished;
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
                                  "VORTELIN.DAT; left alone");
     } else if (!finished) {
       state.queueNotes.push_back(queueName(first, waiting.entry) +
-                                 " waits: all nine names of today are taken");
+                                 " waits: " + allNamesTakenWords());
     }
   }
   if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&

@@ -1,5 +1,7 @@
 #include "driver/save_packet.h"
 
+#include <optional>
+
 #include "driver/dated_name.h"
 #include "driver/file_exists.h"
 #include "driver/rename_file.h"
@@ -65,28 +67,18 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
                                 const PacketConfig& config,
                                 const DosPath& packet, const Text& packetExt,
                                 CursorPos resultPos, FailureCause& limitCause) {
-  Text firstName;
-  for (int counter = 1; counter <= dailyPacketLimit; ++counter) {
-    const Text candidateName =
-        joinText(config.packetDir,
-                 datedName(env.clock, config.baseName, packetExt, counter));
-    console.moveCursor(resultPos);
-    console.printLine(candidateName);
-    const DosPath candidate = parseDosPath(candidateName);
-    if (!fileExists(env.files, candidate, FileKind::openable)) {
-      renameFile(env.files, packet, candidate);
-      return PacketOutcome::done;
-    }
-    if (counter == 1) firstName = linuxPathOf(candidate);
-    if (counter == dailyPacketLimit) {
-      limitCause = FailureCause{linuxPathOf(packet),
-                                ": all nine names of today are taken (",
-                                firstName,
-                                " to ",
-                                linuxPathOf(candidate),
-                                ")"};
-    }
+  DatedSeries series(env.clock, config, packetExt);
+  const std::optional<DatedCandidate> chosen =
+      series.search([&](const DatedCandidate& candidate) {
+        console.moveCursor(resultPos);
+        console.printLine(candidate.name);
+        return candidateFree(env.files, candidate);
+      });
+  if (chosen) {
+    renameFile(env.files, packet, chosen->path);
+    return PacketOutcome::done;
   }
+  limitCause = FailureCause{linuxPathOf(packet), ": ", series.allTakenText()};
   reportLimitExceeded(console);
   return PacketOutcome::limitExceeded;
 }

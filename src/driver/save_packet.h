@@ -2,16 +2,13 @@
 
 #include "config/packet_config.h"
 #include "dos/dos_path.h"
+#include "driver/dated_name.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/text.h"
 
 namespace vortelin {
-
-// The most packets of one name and extension kept on one day: the number of
-// dated names in a packet's series.
-inline constexpr int dailyPacketLimit = 9;
 
 // How the treatment of a packet ended.
 enum class PacketOutcome {
