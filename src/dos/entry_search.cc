@@ -70,34 +70,4 @@ std::string_view EntrySearch::match() const {
   return std::string_view(best.spelling.data(), best.wanted.size());
 }
 
-LookupAnswer findEntry(DirectoryEntries& directory, const EntryName& name,
-                       Lookup lookup, std::string& entry) {
-  if (name.text.find_first_of(std::string_view("/\0", 2)) !=
-      std::string_view::npos) {
-    return LookupAnswer::notFound;
-  }
-  // A name too long for any entry may still be found by its short form.
-  if (name.nameable) {
-    const LookupAnswer answer = directory.tryExactly(name.text);
-    if (answer == LookupAnswer::found) {
-      entry = name.text;
-      return answer;
-    }
-    if (answer != LookupAnswer::notFound) return answer;
-  }
-  EntrySearch search(name, lookup);
-  EntrySearch* const searches[] = {&search};
-  if (const LookupAnswer answer = directory.scan(searches);
-      answer != LookupAnswer::found) {
-    return answer;
-  }
-  // The exact spelling can only be found here as an entry that cannot be
-  // used, such as a dangling symbolic link: it stays missing.
-  if (!search.found() || search.match() == name.text) {
-    return LookupAnswer::notFound;
-  }
-  entry = std::string(search.match());
-  return LookupAnswer::found;
-}
-
 }  // namespace vortelin

@@ -58,24 +58,45 @@ enum class LookupAnswer {
   failed,
 };
 
-// A directory as a lookup sees it, whatever it is made of.
-class DirectoryEntries {
- public:
-  virtual ~DirectoryEntries() = default;
-  // found when the entry spelled exactly `name` exists and can be used,
-  // notFound when it does not.
-  virtual LookupAnswer tryExactly(const std::string& name) = 0;
-  // Lets every search consider every entry of the directory that it could
-  // match; found when it could read them all.
-  virtual LookupAnswer scan(std::span<EntrySearch* const> searches) = 0;
-};
-
 // Finds the entry of `directory` that `name`, a part's entry name, stands
 // for: the entry spelled exactly so when there is one that can be used;
 // otherwise the entry that an EntrySearch finds for it, and, for
 // Lookup::open, for its DOS short form. `entry` gets its spelling. The
-// rules of every lookup, on the host and in its test fakes alike.
-LookupAnswer findEntry(DirectoryEntries& directory, const EntryName& name,
-                       Lookup lookup, std::string& entry);
+// rules of every lookup; `directory` answers two questions:
+//   LookupAnswer tryExactly(const std::string& name): found when the entry
+//     spelled exactly `name` exists and can be used, notFound when not;
+//   LookupAnswer scan(std::span<EntrySearch* const> searches): lets every
+//     search consider every entry it could match; found when it could
+//     read them all.
+template <typename Directory>
+LookupAnswer findEntry(Directory& directory, const EntryName& name,
+                       Lookup lookup, std::string& entry) {
+  if (name.text.find_first_of(std::string_view("/\0", 2)) !=
+      std::string_view::npos) {
+    return LookupAnswer::notFound;
+  }
+  // A name too long for any entry may still be found by its short form.
+  if (name.nameable) {
+    const LookupAnswer answer = directory.tryExactly(name.text);
+    if (answer == LookupAnswer::found) {
+      entry = name.text;
+      return answer;
+    }
+    if (answer != LookupAnswer::notFound) return answer;
+  }
+  EntrySearch search(name, lookup);
+  EntrySearch* const searches[] = {&search};
+  if (const LookupAnswer answer = directory.scan(searches);
+      answer != LookupAnswer::found) {
+    return answer;
+  }
+  // The exact spelling can only be found here as an entry that cannot be
+  // used, such as a dangling symbolic link: it stays missing.
+  if (!search.found() || search.match() == name.text) {
+    return LookupAnswer::notFound;
+  }
+  entry = std::string(search.match());
+  return LookupAnswer::found;
+}
 
 }  // namespace vortelin

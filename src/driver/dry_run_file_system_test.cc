@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "harness/scratch.h"
+#include "host/posix/file_system.h"
 #include "host/testing/fake_file_system.h"
 #include "services/run_error.h"
 
@@ -51,8 +56,6 @@ TEST_F(DryRunFileSystemTest, RefusesWhatTheHostWouldRefuseThatCanBeTold) {
       {"C:\\SPOOL\\OUTBOUND.MSG", "C:\\SPOOL\\OU060190.MSG",
        HostError::notFound},
       {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\OU060190.PKT",
-       HostError::alreadyExists},
-      {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\ou060190.pkt",
        HostError::alreadyExists},
       {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\SPOOL\\OU060190.PK3",
        HostError::alreadyExists},
@@ -106,6 +109,24 @@ TEST_F(DryRunFileSystemTest, WaitingPacketsAreListedNeverFinished) {
   dry.tidyQueue(name("C:\\SPOOL\\OUTBOUND.PKT"));
   EXPECT_EQ(files.tidies, 0);
   EXPECT_TRUE(files.finishes.empty());
+}
+
+// On the host a new name stands also in another case: the dry run refuses
+// it as the rename would.
+TEST(DryRunOnTheHostTest, RefusesANewNameTakenInAnyCase) {
+  harness::ScratchDirectory scratch;
+  scratch.addFile("spool/outbound.pkt", "packet");
+  scratch.addFile("spool/ou060190.pkt", "kept");
+  PosixFileSystem host;
+  DryRunFileSystem dry(host);
+  EXPECT_EQ(dry.rename(scratch.fullPath("SPOOL/OUTBOUND.PKT"),
+                       scratch.fullPath("SPOOL/OU060190.PKT")),
+            HostError::alreadyExists);
+  EXPECT_EQ(dry.rename(scratch.fullPath("SPOOL/OUTBOUND.PKT"),
+                       scratch.fullPath("SPOOL/OU060190.PK2")),
+            HostError::none);
+  EXPECT_EQ(scratch.entries("spool"),
+            (std::vector<std::string>{"ou060190.pkt", "outbound.pkt"}));
 }
 
 }  // namespace

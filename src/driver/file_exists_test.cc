@@ -29,26 +29,6 @@ TEST(FileExistsTest, AnswersWhetherTheFileCanBeOpened) {
   EXPECT_EQ(files.probes.back(), "C:\\NOSPOOL\\OUTBOUND.PKT");
 }
 
-// The fake looks names up by the host's own rules.
-TEST(FileExistsTest, FindsNamesAsTheHostDoes) {
-  FakeFileSystem files;
-  files.addFile("C:\\spool\\outbound.pkt");
-  files.addFile("C:\\SPOOL.\\X.PKT");
-  EXPECT_TRUE(fileExists(files, parseDosPath("C:\\SPOOL\\OUTBOUND.PKT"),
-                         FileKind::openable));
-  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNDX.PKT"),
-                         FileKind::openable));
-  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUND.PKTX"),
-                         FileKind::openable));
-  EXPECT_FALSE(fileExists(files, parseDosPath("\\SPOOL\\OUTBOUNX.PKT"),
-                          FileKind::openable));
-  // "SPOOL." names SPOOL, never an entry that ends in a period.
-  EXPECT_FALSE(
-      fileExists(files, parseDosPath("\\SPOOL.\\X.PKT"), FileKind::openable));
-  EXPECT_TRUE(fileExists(files, parseDosPath("\\SPOOL.\\OUTBOUND.PKT"),
-                         FileKind::openable));
-}
-
 TEST(FileExistsTest, RaisesOnlyFailuresOfTheDevice) {
   struct Case {
     HostError error;

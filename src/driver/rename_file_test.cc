@@ -31,30 +31,12 @@ TEST_F(RenameFileTest, RenamesInFullForm) {
 
   // Relative names continue the host's working directory, "." and ".."
   // resolved as text.
-  files.currentDir = "/work/in";
-  files.addFile("C:\\work\\in\\X.PKT");
+  files.currentDir = "/WORK/IN";
+  files.addFile("C:\\WORK\\IN\\X.PKT");
   EXPECT_EQ(rename("x.pkt", "..\\in\\.\\y.pkt"), 0);
   ASSERT_EQ(files.renames.size(), 2u);
-  EXPECT_TRUE(files.hasFile("C:\\work\\in\\Y.PKT"));
-  EXPECT_FALSE(files.hasFile("C:\\work\\in\\X.PKT"));
-}
-
-// The fake renames by the host's own rules: the exact spelling first, of
-// case variants the bytewise first, the new name as spelled, no short forms.
-TEST_F(RenameFileTest, FindsTheOldNameAsTheHostDoes) {
-  files.addFile("C:\\IN\\outbound.pkt", "larger");
-  files.addFile("C:\\IN\\outbound.PKT", "smallest");
-  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKT", "\\IN\\OU060190.PKT"), 0);
-  EXPECT_EQ(files.files.at("/IN/OU060190.PKT"), "smallest");
-  files.addFile("C:\\IN\\OUTBOUND.PKT", "exact");
-  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKT", "\\IN\\OU060190.PK2"), 0);
-  EXPECT_EQ(files.files.at("/IN/OU060190.PK2"), "exact");
-  EXPECT_EQ(rename("\\IN\\OUTBOUNDX.PKT", "\\IN\\OU060190.PK3"),
-            errc::badFileName);
-  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKTX", "\\IN\\OU060190.PK4"),
-            errc::fileNotFound);
-  EXPECT_EQ(rename("\\IN\\OUTBOUND.PKT", "\\IN\\ou060190.pk2"),
-            errc::fileAlreadyExists);
+  EXPECT_TRUE(files.hasFile("C:\\WORK\\IN\\Y.PKT"));
+  EXPECT_FALSE(files.hasFile("C:\\WORK\\IN\\X.PKT"));
 }
 
 TEST_F(RenameFileTest, RaisesTheFirstFailureOfTheFullForms) {
@@ -81,8 +63,6 @@ TEST_F(RenameFileTest, RaisesTheFirstFailureOfTheFullForms) {
   // The host's own verdicts on the names come after the full forms.
   files.failNext(Op::currentDirectory, HostError::noCurrentDirectory);
   EXPECT_EQ(rename("OUTBOUND.PKT", "C:\\X"), errc::deviceUnavailable);
-  files.currentDir = "/WORK/IN";
-  EXPECT_EQ(rename("..\\..\\..\\X.PKT", "C:\\X"), errc::badFileName);
   EXPECT_TRUE(files.hasFile("C:\\SPOOL\\OUTBOUND.PKT"));
 }
 
@@ -97,9 +77,10 @@ TEST_F(RenameFileTest, RefusesTheNameOfAnOpenFile) {
   EXPECT_TRUE(files.renames.empty());
 }
 
-// The same file under any of its names, by the rules of every lookup.
+// The same file under any of its names in full form, "." and ".."
+// resolved as text.
 TEST_F(RenameFileTest, KnowsAFileHeldOpenUnderEachOfItsNames) {
-  files.currentDir = "/tmp/x/y";
+  files.currentDir = "/TMP/X/Y";
   files.addFile("VORTELIN.DAT");
   files.addFile("C:\\SPOOL\\OPEN.PKT");
   files.addFile("VORTELIN.DAX");
@@ -148,6 +129,8 @@ TEST_F(RenameFileTest, NumbersTheRefusalsOfTheHost) {
       {HostError::crossDevice, 74},
       {HostError::noSuchDrive, 68},
       {HostError::noCurrentDirectory, 68},
+      {HostError::aboveRoot, 64},
+      {HostError::heldOpen, 55},
       {HostError::noMemory, 5},
       {HostError::other, 5},
       {HostError::writeProtected, 70},

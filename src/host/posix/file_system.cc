@@ -9,11 +9,9 @@
 #include <new>
 
 #include "dos/entry_search.h"
-#include "host/held_open.h"
 #include "host/linux_path.h"
-#include "host/posix/directory.h"
 #include "host/posix/host_error.h"
-#include "host/posix/open_entry.h"
+#include "host/posix/lookup.h"
 #include "host/posix/rename_path.h"
 #include "host/posix/resolve_dos_path.h"
 #include "host/posix/same_file.h"
@@ -38,14 +36,13 @@ std::string standingEntryOf(const DosPath& to) {
   if (openDirectoryOf(to, Lookup::rename, directory) != HostError::none) {
     return {};
   }
-  int fd = -1;
+  UniqueFd entry;
   std::string spelling;
   if (openEntry(atDescriptor(directory), to.parts.back().fullEntry,
                 Lookup::rename, O_PATH | O_NOFOLLOW | O_CLOEXEC,
-                FailedName::file, fd, &spelling) != HostError::none) {
+                FailedName::file, entry, &spelling) != HostError::none) {
     return {};
   }
-  const UniqueFd entry(fd);
   struct stat status;
   const mode_t type =
       ::fstat(entry.get(), &status) == 0 ? status.st_mode & S_IFMT : S_IFREG;
@@ -175,23 +172,28 @@ Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
 }
 
 Failure PosixFileSystem::heldOpen(const DosPath& name) {
-  if (openFiles_.empty()) return HostError::none;
-  PosixDirectoryTree tree;
-  return heldOpenIn(
-      tree, name, [this](Directory& directory, const std::string& entry) {
-        const UniqueFd opened(
-            ::openat(static_cast<PosixDirectory&>(directory).at(),
-                     entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat named;
-        if (!opened.valid() || ::fstat(opened.get(), &named) != 0) return false;
-        for (const OpenFile& open : openFiles_) {
-          struct stat held;
-          if (::fstat(open.handle, &held) == 0 && sameFile(held, named)) {
-            return true;
-          }
-        }
-        return false;
-      });
+  // Found as a rename finds it; a name that cannot be found is held by
+  // nobody.
+  if (openFiles_.empty() || name.parts.empty() || !isHostDrive(name.drive)) {
+    return HostError::none;
+  }
+  UniqueFd directory;
+  UniqueFd named;
+  if (openDirectoryOf(name, Lookup::rename, directory) != HostError::none ||
+      openEntry(atDescriptor(directory), name.parts.back().fullEntry,
+                Lookup::rename, O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                FailedName::file, named) != HostError::none) {
+    return HostError::none;
+  }
+  struct stat status;
+  if (::fstat(named.get(), &status) != 0) return HostError::none;
+  for (const OpenFile& open : openFiles_) {
+    struct stat held;
+    if (::fstat(open.handle, &held) == 0 && sameFile(held, status)) {
+      return HostError::heldOpen;
+    }
+  }
+  return HostError::none;
 }
 
 Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {

@@ -1,24 +1,17 @@
 #include "host/posix/rename_path.h"
 
-#include <memory>
-#include <string>
-
-#include "host/posix/directory.h"
-#include "host/rename_checks.h"
+#include "host/posix/lookup.h"
 
 namespace vortelin {
 
 HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls) {
-  PosixDirectoryTree tree;
   CheckedRename checked;
-  if (HostError error = checkRename(tree, from, to, checked);
+  if (HostError error = checkRename(from, to, checked);
       error != HostError::none) {
     return error;
   }
-  return renameNoReplace(static_cast<PosixDirectory&>(checked.from()).at(),
-                         checked.oldEntry.c_str(),
-                         static_cast<PosixDirectory&>(checked.to()).at(),
+  return renameNoReplace(checked.from(), checked.oldEntry.c_str(), checked.to(),
                          to.parts.back().fullEntry.text.c_str(), calls);
 }
 

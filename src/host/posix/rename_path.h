@@ -8,7 +8,7 @@ namespace vortelin {
 
 // Renames the file `from` to `to` on drive C: (the host's tree from "/",
 // relative names from the working directory), never replacing an existing
-// name, after the checks of every file system (host/rename_checks.h).
+// name, after the checks of a rename (lookup.h).
 HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls = hostRenameCalls());
 

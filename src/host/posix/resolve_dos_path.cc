@@ -9,52 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "host/directory_walk.h"
-#include "host/posix/directory.h"
 #include "host/posix/host_error.h"
-#include "host/posix/open_entry.h"
+#include "host/posix/lookup.h"
 
 namespace vortelin {
 namespace {
 
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// Opens where `path` starts, as the walk of every file system does.
-HostError openStart(const DosPath& path, std::unique_ptr<Directory>& start) {
-  PosixDirectoryTree tree;
-  return openStartOf(tree, path, start);
-}
-
-// The descriptor of a directory that a walk of the host opened.
-PosixDirectory& posixOf(std::unique_ptr<Directory>& directory) {
-  return static_cast<PosixDirectory&>(*directory);
-}
-
-}  // namespace
-
-bool workingDirectoryUsable() {
-  std::string buffer(256, '\0');
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return false;
-    buffer.resize(buffer.size() * 2);
-  }
-  // Anything but a path from the root names no directory of drive C:.
-  return buffer.front() == '/';
-}
-
-HostError openDirectoryOf(const DosPath& path, Lookup lookup,
-                          UniqueFd& directory) {
-  PosixDirectoryTree tree;
-  std::unique_ptr<Directory> found;
-  if (HostError error = walkToDirectory(tree, path, lookup, found);
-      error != HostError::none) {
-    return error;
-  }
-  directory = posixOf(found).release();
-  return HostError::none;
-}
-
-namespace {
 
 // The entry that `path` names, opened with `flags`, and where it was found:
 // the directory it was opened from and its spelling there.
@@ -66,11 +27,10 @@ struct Located {
 
 HostError locate(const DosPath& path, int flags, Located& found) {
   const bool atDirectory = directoryParts(path) == path.parts.size();
-  std::unique_ptr<Directory> start;
-  if (HostError error = openStart(path, start); error != HostError::none) {
+  if (HostError error = openStartOf(path, found.directory);
+      error != HostError::none) {
     return error;
   }
-  found.directory = posixOf(start).release();
   // The whole name spelled as it stands opens in one call.
   if (std::optional<std::string> spelled =
           spelledPath(path, Lookup::open, path.parts.size())) {
@@ -90,15 +50,8 @@ HostError locate(const DosPath& path, int flags, Located& found) {
   static const EntryName itself(".");
   const EntryName& last =
       atDirectory ? itself : path.parts.back().entry(Lookup::open);
-  int fd = -1;
-  if (HostError error =
-          openEntry(atDescriptor(found.directory), last, Lookup::open, flags,
-                    FailedName::file, fd, &found.name);
-      error != HostError::none) {
-    return error;
-  }
-  found.opened.reset(fd);
-  return HostError::none;
+  return openEntry(atDescriptor(found.directory), last, Lookup::open, flags,
+                   FailedName::file, found.opened, &found.name);
 }
 
 }  // namespace

@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "host/posix/directory.h"
+#include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
-#include "host/posix/rename_path.h"
-#include "host/posix/resolve_dos_path.h"
 #include "host/posix/unique_fd.h"
-#include "host/rename_checks.h"
 
 namespace vortelin {
 namespace {
@@ -64,12 +61,11 @@ HostError finishWaitingPacket(const DosPath& packet,
       error != HostError::none) {
     return error;
   }
-  PosixDirectory parent(std::move(directory));
-  const int at = parent.at();
+  const int at = atDescriptor(directory);
   if (to.parts.empty()) return HostError::alreadyExists;
   const EntryName& newName = to.parts.back().fullEntry;
   if (!newName.nameable) return HostError::other;
-  if (HostError error = checkNewNameFree(parent, newName);
+  if (HostError error = checkNewNameFree(at, newName);
       error != HostError::none) {
     return error;
   }

@@ -11,21 +11,19 @@
 #include <vector>
 
 #include "dos/dos_path.h"
-#include "dos/entry_search.h"
-#include "host/directory.h"
-#include "host/directory_walk.h"
 #include "host/file_system.h"
-#include "host/held_open.h"
-#include "host/rename_checks.h"
 
 namespace vortelin::testing {
 
-// An in-memory file system for tests. It only stores entries, spelled as
-// they were added, under host paths from "/" ("/SPOOL/X.PKT"); names are
-// found by the very rules of the host, which exist once above the
-// directory primitive that it implements (directory_walk.h,
-// rename_checks.h, held_open.h). Relative names start at currentDir. Every
-// operation can be made to fail once with a chosen HostError.
+// An in-memory file system for the tests of what a run does and reports.
+// It stores entries by their real path from "/" ("/SPOOL/X.PKT"), spelled
+// as they were added: files with their contents, directories, and other
+// entries (a FIFO). It knows no rule of DOS names: a name stands for the
+// path that its parts spell (as given when a file is opened or tested, in
+// full form when it is renamed), relative names from currentDir, and only
+// an entry spelled exactly so is found. How the host finds names is tested
+// on real directories (host/posix/). Every operation can be made to fail
+// once with a chosen HostError.
 class FakeFileSystem : public FileSystem {
  public:
   // currentDirectory: the working directory cannot be used, for the next
@@ -80,8 +78,8 @@ class FakeFileSystem : public FileSystem {
     if (HostError fault = takeFault(Op::open); fault != HostError::none) {
       return fault;
     }
-    std::string path;
-    if (HostError error = findFile(name, FileKind::regular, path);
+    const std::string path = pathOf(name, Lookup::open);
+    if (HostError error = findFile(name, path, FileKind::regular);
         error != HostError::none) {
       return error;
     }
@@ -134,20 +132,16 @@ class FakeFileSystem : public FileSystem {
       return fault;
     }
     probeKinds.push_back(kind);
-    std::string path;
-    return findFile(name, kind, path);
+    return findFile(name, pathOf(name, Lookup::open), kind);
   }
 
   Failure heldOpen(const DosPath& name) override {
-    Tree tree(*this);
-    return heldOpenIn(
-        tree, name,
-        [this](vortelin::Directory& directory, const std::string& entry) {
-          const std::string path = join(pathOf(directory), entry);
-          return std::ranges::any_of(openFiles, [&path](const auto& held) {
-            return held.second.path == path;
-          });
-        });
+    const std::string path = pathOf(name, Lookup::rename);
+    return std::ranges::any_of(
+               openFiles,
+               [&path](const auto& held) { return held.second.path == path; })
+               ? HostError::heldOpen
+               : HostError::none;
   }
 
   Failure rename(const DosPath& from, const DosPath& to) override {
@@ -155,20 +149,23 @@ class FakeFileSystem : public FileSystem {
     if (HostError fault = takeFault(Op::rename); fault != HostError::none) {
       return fault;
     }
-    Tree tree(*this);
-    CheckedRename checked;
-    if (HostError error = checkRename(tree, from, to, checked);
-        error != HostError::none) {
-      return error;
+    if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {
+      return HostError::noSuchDrive;
     }
-    const std::string& fromDirectory = pathOf(checked.from());
-    const std::string& toDirectory = pathOf(checked.to());
-    const std::string& oldEntry = checked.oldEntry;
-    const std::string& newEntry = to.parts.back().fullEntry.text;
-    // The fake moves files only.
-    if (!files.count(join(fromDirectory, oldEntry))) return HostError::notFound;
-    auto found = files.find(join(fromDirectory, oldEntry));
-    files[join(toDirectory, newEntry)] = std::move(found->second);
+    if (!from.rooted || !to.rooted) {
+      if (HostError fault = takeFault(Op::currentDirectory);
+          fault != HostError::none) {
+        return fault;
+      }
+    }
+    const std::string oldPath = pathOf(from, Lookup::rename);
+    const std::string newPath = pathOf(to, Lookup::rename);
+    if (!isDirectory(parentOf(oldPath))) return HostError::pathNotFound;
+    const auto found = files.find(oldPath);
+    if (found == files.end()) return HostError::notFound;  // files only
+    if (!isDirectory(parentOf(newPath))) return HostError::pathNotFound;
+    if (stands(newPath)) return HostError::alreadyExists;
+    files[newPath] = std::move(found->second);
     files.erase(found);
     return HostError::none;
   }
@@ -181,12 +178,7 @@ class FakeFileSystem : public FileSystem {
         fault != HostError::none) {
       return fault;
     }
-    std::string directory;
-    if (packet.parts.empty() || !isHostDrive(packet.drive) ||
-        findDirectory(packet, Lookup::rename, directory) != HostError::none) {
-      return HostError::none;
-    }
-    const std::string queue = join(directory, ".vortelin");
+    const std::string queue = queueOf(packet);
     listing.found = directories.count(queue) != 0;
     for (const auto& [path, contents] : files) {
       if (parentOf(path) != queue) continue;
@@ -208,21 +200,11 @@ class FakeFileSystem : public FileSystem {
         fault != HostError::none) {
       return fault;
     }
-    std::string directory;
-    if (HostError error = findDirectory(packet, Lookup::rename, directory);
-        error != HostError::none) {
-      return error;
-    }
-    const auto found =
-        files.find(join(join(directory, ".vortelin"), waiting.entry));
+    const auto found = files.find(join(queueOf(packet), waiting.entry));
     if (found == files.end()) return HostError::notFound;
-    const EntryName& newName = to.parts.back().fullEntry;
-    WalkedDirectory parent(*this, directory);
-    if (HostError error = checkNewNameFree(parent, newName);
-        error != HostError::none) {
-      return error;
-    }
-    files[join(directory, newName.text)] = std::move(found->second);
+    const std::string newPath = pathOf(to, Lookup::rename);
+    if (stands(newPath)) return HostError::alreadyExists;
+    files[newPath] = std::move(found->second);
     files.erase(found);
     return HostError::none;
   }
@@ -281,130 +263,37 @@ class FakeFileSystem : public FileSystem {
     }
   }
 
-  // One directory of the fake: what the rules of every file system above
-  // the directory primitive ask of it.
-  class WalkedDirectory : public vortelin::Directory {
-   public:
-    WalkedDirectory(const FakeFileSystem& files, std::string path)
-        : files_(files), path(std::move(path)) {}
-    HostError openChild(const std::string& entry,
-                        std::unique_ptr<vortelin::Directory>& child) override {
-      const std::string below = join(path, entry);
-      if (files_.directories.count(below)) {
-        child = std::make_unique<WalkedDirectory>(files_, below);
-        return HostError::none;
-      }
-      // As opening a file as a directory fails on the host.
-      if (files_.files.count(below) || files_.specials.count(below)) {
-        return HostError::pathNotFound;
-      }
-      return HostError::notFound;
+  // The path that the parts of `name` spell under `lookup`.
+  std::string pathOf(const DosPath& name, Lookup lookup) const {
+    std::string path = name.rooted ? "/" : currentDir;
+    for (std::size_t i = 0; i < name.climbs; ++i) path = parentOf(path);
+    for (const DosPart& part : name.parts) {
+      path = join(path, part.entry(lookup).text);
     }
-    bool tryDescend(const std::string& spelled,
-                    std::unique_ptr<vortelin::Directory>& descendant) override {
-      const std::string below = join(path, spelled);
-      if (!files_.directories.count(below)) return false;
-      descendant = std::make_unique<WalkedDirectory>(files_, below);
-      return true;
-    }
-    HostError openParent(
-        std::unique_ptr<vortelin::Directory>& parent) override {
-      if (path == "/") return HostError::aboveRoot;
-      parent = std::make_unique<WalkedDirectory>(files_, parentOf(path));
-      return HostError::none;
-    }
-    HostError scan(std::span<EntrySearch* const> searches) override {
-      const auto offer = [&](const std::string& entry) {
-        if (entry == "/" || parentOf(entry) != path) return;
-        const std::string name = entry.substr(entry.rfind('/') + 1);
-        for (EntrySearch* search : searches) search->consider(name.c_str());
-      };
-      for (const auto& [entry, contents] : files_.files) offer(entry);
-      for (const std::string& entry : files_.directories) offer(entry);
-      for (const std::string& entry : files_.specials) offer(entry);
-      return HostError::none;
-    }
-    HostError hasEntry(const std::string& entry) override {
-      const std::string below = join(path, entry);
-      return files_.files.count(below) || files_.directories.count(below) ||
-                     files_.specials.count(below)
-                 ? HostError::none
-                 : HostError::notFound;
-    }
-    bool sameAs(vortelin::Directory& other) override {
-      return path == static_cast<WalkedDirectory&>(other).path;
-    }
-    HostError missingDirectory() override { return HostError::pathNotFound; }
-
-   private:
-    const FakeFileSystem& files_;
-
-   public:
-    std::string path;
-  };
-
-  // Where the fake's walks start.
-  class Tree : public DirectoryTree {
-   public:
-    explicit Tree(FakeFileSystem& files) : files_(files) {}
-    HostError checkWorking() override {
-      return files_.takeFault(Op::currentDirectory);
-    }
-    HostError openRoot(std::unique_ptr<vortelin::Directory>& root) override {
-      root = std::make_unique<WalkedDirectory>(files_, "/");
-      return HostError::none;
-    }
-    HostError openWorking(
-        std::unique_ptr<vortelin::Directory>& working) override {
-      working = std::make_unique<WalkedDirectory>(files_, files_.currentDir);
-      return HostError::none;
-    }
-
-   private:
-    FakeFileSystem& files_;
-  };
-
-  static const std::string& pathOf(vortelin::Directory& directory) {
-    return static_cast<WalkedDirectory&>(directory).path;
+    return path;
+  }
+  // The queue of the directory of `packet`.
+  std::string queueOf(const DosPath& packet) const {
+    return join(parentOf(pathOf(packet, Lookup::rename)), ".vortelin");
+  }
+  // The working directory is one, whatever was added.
+  bool isDirectory(const std::string& path) const {
+    return directories.count(path) || path == currentDir;
+  }
+  bool stands(const std::string& path) const {
+    return files.count(path) || directories.count(path) || specials.count(path);
   }
 
-  // The directory that holds the last part of `name` (or that it ends at),
-  // found by the walk of every file system.
-  HostError findDirectory(const DosPath& name, Lookup lookup,
-                          std::string& directory) {
-    Tree tree(*this);
-    std::unique_ptr<vortelin::Directory> found;
-    if (HostError error = walkToDirectory(tree, name, lookup, found);
-        error != HostError::none) {
-      return error;
-    }
-    directory = static_cast<WalkedDirectory&>(*found).path;
-    return HostError::none;
-  }
-
-  // The file of `kind` that `name` opens.
-  HostError findFile(const DosPath& name, FileKind kind, std::string& path) {
+  // Whether the file of `kind` that `name` names stands at `path`.
+  HostError findFile(const DosPath& name, const std::string& path,
+                     FileKind kind) const {
     if (!isHostDrive(name.drive)) return HostError::pathNotFound;
-    std::string directory;
-    if (HostError error = findDirectory(name, Lookup::open, directory);
-        error != HostError::none) {
-      return error;
-    }
-    if (name.endsAtDirectory || name.parts.empty()) {
-      return HostError::isDirectory;
-    }
-    WalkedDirectory parent(*this, directory);
-    std::string entry;
-    if (findEntryIn(parent, name.parts.back().givenEntry, Lookup::open,
-                    entry) != HostError::none) {
-      return HostError::notFound;
-    }
-    path = join(directory, entry);
-    if (directories.count(path)) return HostError::isDirectory;
+    if (isDirectory(path)) return HostError::isDirectory;
+    if (!isDirectory(parentOf(path))) return HostError::pathNotFound;
     if (kind == FileKind::regular && specials.count(path)) {
       return HostError::notRegularFile;
     }
-    return HostError::none;
+    return stands(path) ? HostError::none : HostError::notFound;
   }
 
   HostError takeFault(Op op) {

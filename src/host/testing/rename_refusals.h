@@ -31,6 +31,8 @@ inline std::vector<RenameRefusal> renameRefusals(
        HostError::notFound},
       {"no short form when renaming", path("SPOOL/OUTBOUNDX.PKT"),
        path("SPOOL/X.PKT"), HostError::notFound},
+      {"nor for a long extension", path("SPOOL/OUTBOUND.PKTX"),
+       path("SPOOL/X.PKT"), HostError::notFound},
       {"missing directory of the old name", path("NOSUCH/OUTBOUND.PKT"),
        path("SPOOL/X.PKT"), HostError::pathNotFound},
       {"missing directory of the new name", path("SPOOL/OUTBOUND.PKT"),

@@ -1,4 +1,4 @@
-#include "host/posix/open_entry.h"
+#include "host/posix/lookup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,11 +17,10 @@ TEST(OpenEntry, ExactSpellingIsOpenedWithoutAVariantLookup) {
   scratch.addFile("x.pkt", "lower");
   scratch.addFile("X.PKT", "upper");
   const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
-  int fd = -1;
+  UniqueFd file;
   ASSERT_EQ(openEntry(directory.get(), EntryName("X.PKT"), Lookup::rename,
-                      O_RDONLY, FailedName::file, fd),
+                      O_RDONLY, FailedName::file, file),
             HostError::none);
-  const UniqueFd file(fd);
   char contents[8] = {};
   ASSERT_EQ(::read(file.get(), contents, sizeof contents), 5);
   EXPECT_STREQ(contents, "upper");
@@ -30,7 +29,7 @@ TEST(OpenEntry, ExactSpellingIsOpenedWithoutAVariantLookup) {
 TEST(OpenEntry, MissingEntryIsReportedForItsRole) {
   ScratchDirectory scratch;
   const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
-  int fd = -1;
+  UniqueFd fd;
   EXPECT_EQ(openEntry(directory.get(), EntryName("NONE"), Lookup::rename,
                       O_RDONLY, FailedName::file, fd),
             HostError::notFound);

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <fcntl.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "dos/dos_path.h"
+#include "dos/entry_name.h"
+#include "host/host_error.h"
+#include "host/posix/host_error.h"
+#include "host/posix/unique_fd.h"
+
+namespace vortelin {
+
+// The one lookup of DOS names on the host. A name is walked part by part
+// from where it starts, each directory on the way held as an O_PATH
+// descriptor; the working directory is held as itself (an empty UniqueFd,
+// AT_FDCWD), never named by its path as text, so that no rule of DOS names
+// ever applies to its own parts. Each part is found by the rules of
+// dos/entry_search.h: the entry spelled exactly, when one can be used, in
+// one call; otherwise in one reading of its directory (scan_directory.h),
+// for Lookup::open by its DOS short form too. The existence test, the
+// checks of a rename, the test of a file held open and the queue all find
+// their names here.
+
+// The descriptor to give *at() calls for `directory`.
+inline int atDescriptor(const UniqueFd& directory) {
+  return directory.valid() ? directory.get() : AT_FDCWD;
+}
+
+// Whether the working directory can be used at all: the host can still
+// name it (it has not been removed, say). Its name itself is not used.
+bool workingDirectoryUsable();
+
+// Opens where `path` starts: "/" for a rooted name, otherwise the working
+// directory (left empty), climbed up from as often as the name climbs;
+// aboveRoot for a climb above "/".
+HostError openStartOf(const DosPath& path, UniqueFd& start);
+
+// The number of parts of `path` that are directories on the way: all of
+// them when it ends at a directory, all but the last otherwise.
+std::size_t directoryParts(const DosPath& path);
+
+// The path from the start to the first `count` parts, each part spelled as
+// its entry name under `lookup`, between "/" (empty for no part); nothing
+// when a part cannot be spelled so.
+std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
+                                       std::size_t count);
+
+// Opens the directory that holds the last part of `path` (or, when the path
+// ends at a directory, that directory itself), each part found under
+// `lookup`: for Lookup::open as the name spells it, short forms included;
+// for Lookup::rename in its full form. Spelled as it stands all the way
+// down, the directory opens in one call, as the walk would find it. A part
+// that names no directory is pathNotFound; a climb above "/" aboveRoot.
+// `directory` stays empty when it is the working directory itself.
+HostError openDirectoryOf(const DosPath& path, Lookup lookup,
+                          UniqueFd& directory);
+
+// Opens, with open(2) `flags`, the entry of `directory` that the entry name
+// `name` of a part stands for; `spelling`, when given, gets its spelling
+// there. A missing entry is reported as `role` says: the file itself
+// (notFound) or a directory of its path (pathNotFound).
+HostError openEntry(int directory, const EntryName& name, Lookup lookup,
+                    int flags, FailedName role, UniqueFd& entry,
+                    std::string* spelling = nullptr);
+
+// Finds the entry of `directory` that `name` stands for as a rename finds
+// it, of whatever kind (a symbolic link as itself), without opening it;
+// `entry` gets its spelling. notFound when there is none.
+HostError findEntryOf(int directory, const EntryName& name, std::string& entry);
+
+// none when no entry of `directory` is the entry name `name` or matches it
+// without regard to case; alreadyExists when one does.
+HostError checkNewNameFree(int directory, const EntryName& name);
+
+// Where a rename that passed its checks goes: the directories of the old
+// and the new name, and the old name as spelled there.
+struct CheckedRename {
+  UniqueFd fromDirectory;
+  UniqueFd toDirectory;
+  // Whether the names say that both lie in fromDirectory.
+  bool oneDirectory = true;
+  std::string oldEntry;
+
+  int from() const { return atDescriptor(fromDirectory); }
+  int to() const {
+    return atDescriptor(oneDirectory ? fromDirectory : toDirectory);
+  }
+};
+
+// The checks before `from` is renamed to `to`, both taken in full form:
+// the drive, the working directory for a relative name, each directory and
+// the old name found without regard to case (no DOS short forms), and the
+// new name, which keeps its last part as spelled, free in any case.
+// noSuchDrive for another drive; noCurrentDirectory when a relative name
+// meets a working directory that cannot be used; aboveRoot when a name
+// climbs above the root; notFound without the old name; alreadyExists when
+// the new name, or an entry that matches it without regard to case,
+// exists.
+HostError checkRename(const DosPath& from, const DosPath& to,
+                      CheckedRename& checked);
+
+}  // namespace vortelin
