@@ -24,7 +24,17 @@ std::string queueName(const DosPath& packet, std::string_view entry) {
 // false when all of them are taken.
 bool finishUnderDatedName(Env& env, const PacketConfig& config,
                           const DosPath& packet, const Text& packetExt,
-                          const WaitingPacket& waiting, RunState& state) {
+                          WaitingPacket waiting, RunState& state) {
+  // A kill after the link of an earlier run left it under one of these,
+  // and only its queue name is left to go.
+  DatedSeries(env.clock, config, packetExt)
+      .search([&](const DatedCandidate& candidate) {
+        if (!candidate.path.parts.empty()) {
+          waiting.savedNames.push_back(
+              candidate.path.parts.back().fullEntry.text);
+        }
+        return false;
+      });
   DatedSeries series(env.clock, config, packetExt);
   bool finished = false;
   series.search([&](const DatedCandidate& candidate) {
@@ -38,11 +48,17 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
     finished = true;
     if (failure == HostError::notFound) return true;  // another run's now
     raiseHostFailure(HostOperation::rename, failure);
-    state.queueNotes.push_back(
+    const std::string saved =
         queueName(packet, waiting.entry) + ", taken from " + waiting.takenFrom +
         " by an earlier run, " +
         (state.dryRun ? "would be saved as " : "saved as ") +
-        linuxPathOf(candidate.path, Spelling::full));
+        linuxPathOf(candidate.path, Spelling::full);
+    if (failure == HostError::savedButLeft) {
+      state.leftBehind.push_back(saved + ", but " +
+                                 std::string(failure.detail.text()));
+    } else {
+      state.queueNotes.push_back(saved);
+    }
     return true;
   });
   return finished;
@@ -63,6 +79,12 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
         listing.refusal + ": refused, so renames that need it cannot be made");
   }
   for (const WaitingPacket& waiting : listing.waiting) {
+    if (waiting.anotherTaker) {
+      state.queueNotes.push_back(queueName(first, waiting.entry) +
+                                 " waits: taken a moment ago by a run on " +
+                                 waiting.takenOn + ", left to it");
+      continue;
+    }
     bool finished = false, ours = false;
     for (const Text* ext : extensions) {
       const DosPath packet = parseDosPath(packetNameOf(config, *ext));

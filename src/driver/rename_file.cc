@@ -41,10 +41,15 @@ void checkFullForm(FileSystem& files, const DosPath& name, const DosPath& from,
 
 }  // namespace
 
-void renameFile(FileSystem& files, const DosPath& from, const DosPath& to) {
+void renameFile(FileSystem& files, const DosPath& from, const DosPath& to,
+                std::string* left) {
   checkFullForm(files, from, from, to);
   checkFullForm(files, to, from, to);
-  raiseHostFailure(HostOperation::rename, files.rename(from, to));
+  const Failure failure = files.rename(from, to);
+  raiseHostFailure(HostOperation::rename, failure);
+  if (failure == HostError::savedButLeft && left != nullptr) {
+    *left = failure.detail.text();
+  }
 }
 
 }  // namespace vortelin

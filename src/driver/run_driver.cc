@@ -84,6 +84,9 @@ void tellEnd(Env& env, const RunOptions& options, const RunState& state,
   for (const std::string& note : state.queueNotes) {
     env.errors.note(NotePriority::warning, note);
   }
+  for (const std::string& left : state.leftBehind) {
+    env.errors.note(NotePriority::warning, left);
+  }
   const bool reportShown =
       state.heldReport == nullptr || !state.heldReport->held();
   // On the terminal that shows the report the report says it all.
@@ -167,6 +170,9 @@ int runOnConsole(Env& host, Console& console, const RunOptions& options,
   }
   if (end == RunEnd::completed && state.directoryMissing) {
     end = RunEnd::directoryMissing;
+  }
+  if (end == RunEnd::completed && !state.leftBehind.empty()) {
+    end = RunEnd::savedButLeft;
   }
   try {
     tellEnd(env, options, state, cause);

@@ -48,6 +48,10 @@ struct RunState {
   // directory: written once the run is over, also on the terminal that
   // shows the report, which does not tell of it.
   std::vector<std::string> queueNotes;
+  // What saves that worked left behind (a queue name, the queue, a
+  // directory not synced): warnings for standard error, written once the
+  // run is over, also on the terminal that shows the report.
+  std::vector<std::string> leftBehind;
   // Why the run stopped at the day's limit, when it did.
   FailureCause limitCause;
 

@@ -24,6 +24,8 @@ struct EndCase {
   int status;      // with --exit-status
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
+  // What each save leaves behind, as the host tells it; none when empty.
+  std::string left = {};
 };
 
 std::vector<std::string> texts(const FakeStandardError& errors,
@@ -41,12 +43,13 @@ void prepare(FakeEnv& host, const EndCase& c) {
   for (const std::string& packet : c.packets) {
     host.files.addFile("C:\\SPOOL\\" + packet);
   }
+  host.files.leftBehind = c.left;
 }
 
-std::vector<std::string> series() {
-  std::vector<std::string> names = {"OUTBOUND.PKT", "OU060190.PKT"};
+std::vector<std::string> series(const std::string& ext = "PKT") {
+  std::vector<std::string> names = {"OUTBOUND." + ext, "OU060190." + ext};
   for (char n = '2'; n <= '9'; ++n) {
-    names.push_back(std::string("OU060190.PK") + n);
+    names.push_back("OU060190." + ext.substr(0, 2) + n);
   }
   return names;
 }
@@ -71,6 +74,29 @@ TEST(RunDriverOptionsTest, TheStatusTellsTheEndOnlyWhenAskedAndTheCauseIsSaid) {
        {"/SPOOL/OUTBOUND.PKT: all nine names of today are taken "
         "(/SPOOL/OU060190.PKT to /SPOOL/OU060190.PK9)"},
        {}},
+      {"saved, but something was left",
+       config,
+       {"OUTBOUND.PKT"},
+       true,
+       6,
+       {},
+       {"/SPOOL/OUTBOUND.PKT saved as /SPOOL/OU060190.PKT, but in /SPOOL: "
+        "the directory could not be synced: Input/output error"},
+       "in /SPOOL: the directory could not be synced: Input/output error"},
+      {"the limit after a save that left something",
+       config,
+       [] {
+         std::vector<std::string> packets = series("MSG");
+         packets.push_back("OUTBOUND.PKT");
+         return packets;
+       }(),
+       true,
+       3,
+       {"/SPOOL/OUTBOUND.MSG: all nine names of today are taken "
+        "(/SPOOL/OU060190.MSG to /SPOOL/OU060190.MS9)"},
+       {"/SPOOL/OUTBOUND.PKT saved as /SPOOL/OU060190.PKT, but .vortelin/x "
+        "could not be removed: Input/output error"},
+       ".vortelin/x could not be removed: Input/output error"},
   };
   for (const EndCase& c : cases) {
     for (const bool tellsEnd : {false, true}) {

@@ -8,10 +8,12 @@ enum class RunEnd {
   directoryMissing,  // completed, but a packet directory does not exist
   failed,            // the error trap's report, or the untrapped one
   limitExceeded,     // all dated names of the day taken
+  savedButLeft,      // completed, but a save left something behind
 };
 
 // The exit status of a run that ended so: 0 at every end unless
-// `tellsEnd` (--exit-status), and then 0, 4, 1 and 3 in the order above.
+// `tellsEnd` (--exit-status), and then 0, 4, 1, 3 and 6 in the order
+// above.
 constexpr int exitStatusOf(RunEnd end, bool tellsEnd) {
   if (!tellsEnd) return 0;
   switch (end) {
@@ -23,6 +25,8 @@ constexpr int exitStatusOf(RunEnd end, bool tellsEnd) {
       return 1;
     case RunEnd::limitExceeded:
       return 3;
+    case RunEnd::savedButLeft:
+      return 6;
   }
   return 1;
 }

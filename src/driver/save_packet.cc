@@ -57,16 +57,19 @@ PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
   }
   state.somethingToSay();
   FailureCause limitCause;
+  std::string left;
   const PacketOutcome outcome = renameToDatedName(
-      env, console, config, packet, packetExt, resultPos, limitCause);
+      env, console, config, packet, packetExt, resultPos, limitCause, left);
   if (outcome == PacketOutcome::limitExceeded) state.limitCause = limitCause;
+  if (!left.empty()) state.leftBehind.push_back(left);
   return outcome;
 }
 
 PacketOutcome renameToDatedName(Env& env, Console& console,
                                 const PacketConfig& config,
                                 const DosPath& packet, const Text& packetExt,
-                                CursorPos resultPos, FailureCause& limitCause) {
+                                CursorPos resultPos, FailureCause& limitCause,
+                                std::string& left) {
   DatedSeries series(env.clock, config, packetExt);
   const std::optional<DatedCandidate> chosen =
       series.search([&](const DatedCandidate& candidate) {
@@ -75,7 +78,12 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
         return candidateFree(env.files, candidate);
       });
   if (chosen) {
-    renameFile(env.files, packet, chosen->path);
+    std::string leftByRename;
+    renameFile(env.files, packet, chosen->path, &leftByRename);
+    if (!leftByRename.empty()) {
+      left = linuxPathOf(packet) + " saved as " + linuxPathOf(chosen->path) +
+             ", but " + leftByRename;
+    }
     return PacketOutcome::done;
   }
   limitCause = FailureCause{linuxPathOf(packet), ": ", series.allTakenText()};

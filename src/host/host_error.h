@@ -12,6 +12,8 @@ class HostError {
  public:
   enum class Kind {
     none,                // it worked
+    savedButLeft,        // it worked, but something was left behind (a
+                         // queue name, the queue, an unsynced directory)
     notFound,            // the named file or entry itself does not exist
     pathNotFound,        // a directory of the path does not exist
     alreadyExists,       // the new name is taken (a case variant included)
@@ -46,11 +48,11 @@ class HostError {
   constexpr operator Kind() const noexcept { return kind_; }
 
   // Each kind without an error number of the system.
-  static const HostError none, notFound, pathNotFound, alreadyExists,
-      accessDenied, isDirectory, notRegularFile, sharingOrLock, crossDevice,
-      noSuchDrive, noCurrentDirectory, aboveRoot, heldOpen, noMemory, noSpace,
-      stashUnusable, hostIncomplete, other, writeProtected, driveNotReady,
-      unknownMedia, deviceFailure;
+  static const HostError none, savedButLeft, notFound, pathNotFound,
+      alreadyExists, accessDenied, isDirectory, notRegularFile, sharingOrLock,
+      crossDevice, noSuchDrive, noCurrentDirectory, aboveRoot, heldOpen,
+      noMemory, noSpace, stashUnusable, hostIncomplete, other, writeProtected,
+      driveNotReady, unknownMedia, deviceFailure;
 
  private:
   Kind kind_ = Kind::none;
@@ -58,6 +60,7 @@ class HostError {
 };
 
 inline constexpr HostError HostError::none{Kind::none, 0};
+inline constexpr HostError HostError::savedButLeft{Kind::savedButLeft, 0};
 inline constexpr HostError HostError::notFound{Kind::notFound, 0};
 inline constexpr HostError HostError::pathNotFound{Kind::pathNotFound, 0};
 inline constexpr HostError HostError::alreadyExists{Kind::alreadyExists, 0};

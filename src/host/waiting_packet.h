@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,20 @@ struct WaitingPacket {
   std::string entry;      // its name in the queue
   std::string takenFrom;  // the entry of the packet directory it was taken from
   std::string meantFor;   // the name it was being given, if known
-  bool named = false;     // it already stands under meantFor; only its
-                          // queue name is left to go
   // For an entry staged by the version before ("l<k>-<n>-<from>"): the
-  // <n> links it had when staged; a count above it showed a name given
-  // since. 0 for any other form.
+  // <n> links it had when staged. 0 for any other form.
   unsigned long long linksWhenStaged = 0;
+  // For an entry of the unique form: the machine whose run took it.
+  std::string takenOn;
+  // When the entry was last changed (its ctime), as listed.
+  std::time_t changed = 0;
+  // A run on another machine took it a moment ago and is naming it: it is
+  // left to that run.
+  bool anotherTaker = false;
+  // The names that, when one holds the same file, show it already saved
+  // (today's dated names of the packet it was taken as); filled in by the
+  // caller before finishing it.
+  std::vector<std::string> savedNames;
 };
 
 // What the queue of a directory of packets holds.
@@ -32,13 +41,22 @@ struct QueueListing {
   bool found = false;
 };
 
-// A queue entry's name taken apart: "q<k>-<from>" or "q<k>-<from>+<to>"
-// (<to> the name it was being given), and the two forms an earlier version
-// left, "c<k>-<from>" and "l<k>-<n>-<from>". false for any other name.
+// A queue entry's name taken apart: "u<host>.<pid>.<tag>+<from>" or
+// "u<host>.<pid>.<tag>+<from>+<to>" (<tag> 16 hexadecimal digits of
+// chance, <to> the name it was being given), and the forms that earlier
+// versions left: "q<k>-<from>", "q<k>-<from>+<to>", "c<k>-<from>" and
+// "l<k>-<n>-<from>". false for any other name.
 bool parseQueueEntry(std::string_view name, WaitingPacket& waiting);
 
-// The number <k> of a queue entry's name, of any form; 0 for any other
-// name.
+// The unique name of an entry that takes `from`, to be given `to` (none
+// when empty): no other run, on this machine or another, makes the same.
+// `host` is put in with every byte that could split the name made '_'.
+std::string uniqueQueueEntry(std::string_view host, long long process,
+                             unsigned long long chance, std::string_view from,
+                             std::string_view to);
+
+// The number <k> of a queue entry's name of a numbered form; 0 for any
+// other name.
 unsigned long long queueSerialOf(std::string_view name);
 
 }  // namespace vortelin

@@ -69,7 +69,7 @@ ErrorCode renameNumberFor(HostError error) {
 }  // namespace
 
 ErrorCode errorNumberFor(HostOperation operation, HostError error) {
-  if (error == HostError::none) return 0;
+  if (error == HostError::none || error == HostError::savedButLeft) return 0;
   const bool lock = error == HostError::sharingOrLock;
   if (isDeviceFailure(error) ||
       (lock && (operation == HostOperation::openConfig ||

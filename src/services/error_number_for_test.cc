@@ -21,6 +21,7 @@ using E = HostError;
 const Row rows[] = {
     // error                   open read exists rename output
     {E::none,                  0,   0,   0,     0,     0},
+    {E::savedButLeft,          0,   0,   0,     0,     0},
     {E::notFound,              53,  75,  0,     53,    0},
     {E::pathNotFound,          76,  75,  0,     76,    0},
     {E::alreadyExists,         53,  75,  0,     58,    0},

@@ -24,6 +24,11 @@
 // When VORTELIN_FAULTS_LOG names a file, every fault that strikes appends a
 // line "CALL ERROR SUBJECT" to it.
 //
+// When VORTELIN_FAULTS_CLIENT is "HOST.PID", the program is that process
+// on that machine: gethostname() gives HOST, getpid() PID, and getrandom()
+// the numbers 0, 1, 2 and so on, so that the names a run makes are known
+// beforehand, and two runs can stand for runs on two machines.
+//
 // Calls: open openat fstat fstatat stat lstat getdents64 readdir renameat2
 // renameat rename linkat link unlinkat unlink read write close getcwd.
 
@@ -34,6 +39,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -522,6 +528,61 @@ int close(int fd) {
     return failWith(error, -1);
   }
   return real(fd);
+}
+
+}  // extern "C"
+
+namespace {
+
+// VORTELIN_FAULTS_CLIENT taken apart: false when it is not set.
+bool client(std::string& host, pid_t& process) {
+  const char* setting = std::getenv("VORTELIN_FAULTS_CLIENT");
+  if (setting == nullptr) return false;
+  const std::string_view text = setting;
+  const std::size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  host = text.substr(0, dot);
+  process = static_cast<pid_t>(std::atol(setting + dot + 1));
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int gethostname(char* name, size_t length) {
+  std::string host;
+  pid_t process;
+  if (client(host, process)) {
+    if (host.size() + 1 > length) return failWith(ENAMETOOLONG, -1);
+    std::memcpy(name, host.c_str(), host.size() + 1);
+    return 0;
+  }
+  static const auto real = next<int (*)(char*, size_t)>("gethostname");
+  return real(name, length);
+}
+
+pid_t getpid() {
+  std::string host;
+  pid_t process;
+  if (client(host, process)) return process;
+  static const auto real = next<pid_t (*)()>("getpid");
+  return real();
+}
+
+ssize_t getrandom(void* buffer, size_t length, unsigned int flags) {
+  std::string host;
+  pid_t process;
+  if (client(host, process)) {
+    static unsigned long long counter = 0;
+    std::memset(buffer, 0, length);
+    const unsigned long long value = counter++;
+    std::memcpy(buffer, &value, length < sizeof value ? length : sizeof value);
+    return static_cast<ssize_t>(length);
+  }
+  static const auto real =
+      next<ssize_t (*)(void*, size_t, unsigned int)>("getrandom");
+  return real(buffer, length, flags);
 }
 
 char* getcwd(char* buffer, size_t size) {

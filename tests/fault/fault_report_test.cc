@@ -31,7 +31,8 @@ const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 const Listing kPacket = {{"SPOOL/OUTBOUND.PKT", "packet"}};
 const Listing kRenamed = {{"SPOOL/OU060190.PKT", "packet"}};
 const Listing kPacketWaiting = {
-    {"SPOOL/.vortelin/q1-OUTBOUND.PKT+OU060190.PKT", "packet"}};
+    {"SPOOL/.vortelin/uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT",
+     "packet"}};
 const Listing kPacketAndKept = {{"SPOOL/OUTBOUND.PKT", "packet"},
                                 {"SPOOL/OU060190.PKT", "kept"}};
 
@@ -48,6 +49,16 @@ std::string failedProbeOfPacket(int code) {
 }
 
 std::string failedConfig(int code) { return ExpectedReport().trap(code); }
+
+std::string neitherPacketFound() {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .notFound()
+      .between()
+      .packet("SPOOL\\OUTBOUND.MSG")
+      .notFound()
+      .done();
+}
 
 std::vector<FaultCase> faultCases() {
   return {
@@ -81,26 +92,52 @@ std::vector<FaultCase> faultCases() {
       {"LinkFallbackKeepsThePacketWaitingWhenTheLinkFails",
        "renameat2=EINVAL;linkat@OU060190.PKT=EIO", kPacket, failedRename(57),
        kPacketWaiting,
-       "linkat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT",
+       "linkat EIO uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT -> "
+       "OU060190.PKT",
        "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
        "Input/output error\n"},
       {"RenameFallbackKeepsThePacketWaitingWhenTheRenameFails",
        "renameat2=EINVAL;linkat=EPERM;renameat@OU060190.PKT=EIO/1", kPacket,
        failedRename(57), kPacketWaiting,
-       "renameat EIO q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT",
+       "renameat EIO uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT -> "
+       "OU060190.PKT",
        "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
        "Input/output error\n"},
       {"FallbackOnAFullDiskKeepsThePacketWaiting",
        "renameat2=EINVAL;linkat@OU060190.PKT=ENOSPC", kPacket, failedRename(5),
        kPacketWaiting,
-       "linkat ENOSPC q1-OUTBOUND.PKT+OU060190.PKT -> OU060190.PKT",
+       "linkat ENOSPC uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT -> "
+       "OU060190.PKT",
        "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
        "No space left on device\n"},
       {"FallbackLeavesThePacketWhenItCannotBeTaken",
        "renameat2=EINVAL;renameat=EIO", kPacket, failedRename(57), kPacket,
-       "renameat EIO OUTBOUND.PKT -> q1-OUTBOUND.PKT+OU060190.PKT",
+       "renameat EIO OUTBOUND.PKT -> "
+       "uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT",
        "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
        "Input/output error\n"},
+      // Once the packet stands under its new name, what is left is told,
+      // and the packet is saved.
+      {"QueueNameThatCannotBeRemovedIsTold",
+       "renameat2=EINVAL;unlinkat@uclient=EIO",
+       kPacket,
+       firstPacketSavedSecondAbsent(),
+       {{"SPOOL/OU060190.PKT", "packet"},
+        {"SPOOL/.vortelin/uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT",
+         "packet"}},
+       "unlinkat EIO",
+       "vortelin: SPOOL/OUTBOUND.PKT saved as SPOOL/OU060190.PKT, but in "
+       "SPOOL: .vortelin/uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT "
+       "could not be removed: Input/output error\n"},
+      {"QueueThatCannotBeRemovedIsTold",
+       "renameat2=EINVAL;unlinkat@.vortelin=EPERM",
+       kPacket,
+       firstPacketSavedSecondAbsent(),
+       {{"SPOOL/OU060190.PKT", "packet"}, {"SPOOL/.vortelin/", ""}},
+       "unlinkat EPERM .vortelin",
+       "vortelin: SPOOL/OUTBOUND.PKT saved as SPOOL/OU060190.PKT, but in "
+       "SPOOL: the empty queue .vortelin could not be removed: Operation not "
+       "permitted\n"},
       {"RenameWithoutAWorkingDirectory", "getcwd=ENOENT", kPacket,
        failedRename(68), kPacket, "getcwd ENOENT",
        "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: "
@@ -110,6 +147,15 @@ std::vector<FaultCase> faultCases() {
       {"PacketOnADriveWithoutMedium", "openat@OUTBOUND.PKT=ENOMEDIUM", kPacket,
        failedProbeOfPacket(71), kPacket, "openat ENOMEDIUM OUTBOUND.PKT",
        "vortelin: SPOOL/OUTBOUND.PKT: No medium found\n"},
+      // A file gone between the look and the reopen through /proc, as a
+      // path-based file system over a changing directory says it, is
+      // absent (the first reopen is that of VORTELIN.DAT).
+      {"PacketGoneBeforeItsReopenIsAbsent", "open@/proc/self/fd/=ENOENT/1",
+       kPacket, neitherPacketFound(), kPacket, "open ENOENT /proc/self/fd/",
+       ""},
+      {"PacketStaleAtItsReopenIsAbsent", "open@/proc/self/fd/=ESTALE/1",
+       kPacket, neitherPacketFound(), kPacket, "open ESTALE /proc/self/fd/",
+       ""},
       {"PacketOnAMediumOfUnknownType", "openat@OUTBOUND.PKT=EMEDIUMTYPE",
        kPacket, failedProbeOfPacket(72), kPacket,
        "openat EMEDIUMTYPE OUTBOUND.PKT",

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -121,21 +122,28 @@ TEST_F(QueueTest, APacketThatCouldNotBeNamedIsNamedFirstByTheNextRun) {
           "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: No space "
           "left on device\n");
   EXPECT_NE(failed.output.find("Error # 5 "), std::string::npos);
-  EXPECT_EQ(spool(),
-            (Listing{{".vortelin/", ""},
-                     {".vortelin/q1-OUTBOUND.PKT+OU060190.PKT", "first"}}));
+  EXPECT_EQ(
+      spool(),
+      (Listing{
+          {".vortelin/", ""},
+          {".vortelin/uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT",
+           "first"}}));
   // Still full: the waiting packet fails again, and the new one is not
   // taken the same way.
   scratch_.create({{"SPOOL/OUTBOUND.PKT", "second"}});
-  const RunResult full =
-      run(faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"),
-          "vortelin: rename SPOOL/.vortelin/q1-OUTBOUND.PKT+OU060190.PKT to "
-          "SPOOL/OU060190.PKT: No space left on device\n");
+  const RunResult full = run(
+      faulty(std::string(kFallback) + ";linkat@OU060190.PKT=ENOSPC"),
+      "vortelin: rename "
+      "SPOOL/.vortelin/uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT to "
+      "SPOOL/OU060190.PKT: No space left on device\n");
   EXPECT_EQ(full.output, ExpectedReport().trap(5).bytes());
-  EXPECT_EQ(spool(),
-            (Listing{{".vortelin/", ""},
-                     {".vortelin/q1-OUTBOUND.PKT+OU060190.PKT", "first"},
-                     {"OUTBOUND.PKT", "second"}}));
+  EXPECT_EQ(
+      spool(),
+      (Listing{
+          {".vortelin/", ""},
+          {".vortelin/uclient.1.0000000000000000+OUTBOUND.PKT+OU060190.PKT",
+           "first"},
+          {"OUTBOUND.PKT", "second"}}));
   // Space is back.
   const RunResult saved = runNoting(faulty(kFallback));
   EXPECT_EQ(saved.output,
@@ -253,6 +261,133 @@ TEST_F(QueueTest, AFifoUnderACandidateIsNeverOpened) {
   ::waitpid(writer, &status, 0);
   EXPECT_EQ(result.output,
             firstSavedAs({"SPOOL\\OU060190.PKT", "SPOOL\\OU060190.PK2"}));
+}
+
+}  // namespace
+}  // namespace vortelin::fault
+
+namespace vortelin::fault {
+namespace {
+
+// An entry of any form loses only its queue name when one of today's
+// dated names, or the name it was meant for, holds the same file; a link
+// of any other kind (a backup made by `cp -al`) shows nothing saved, and
+// the packet is finished.
+TEST_F(QueueTest, AnEntryStandsSavedOnlyUnderItsOwnNames) {
+  struct Case {
+    const char* what;
+    const char* entry;
+    const char* linkedAs;  // another name of the entry's file
+    Listing after;         // of SPOOL, the backup left out
+  };
+  const Case cases[] = {
+      {"an old staged entry linked to a backup elsewhere",
+       "l5-1-OUTBOUND.PKT",
+       "BACKUP/OUTBOUND.PKT",
+       {{"OU060190.PKT", "packet"}}},
+      {"an old staged entry linked to today's name",
+       "l5-1-OUTBOUND.PKT",
+       "SPOOL/OU060190.PKT",
+       {{"OU060190.PKT", "packet"}}},
+      {"an entry linked to the name it was meant for",
+       "q1-OUTBOUND.PKT+OU053190.PKT",
+       "SPOOL/OU053190.PKT",
+       {{"OU053190.PKT", "packet"}}},
+      {"an entry of this version linked to a backup",
+       "uother.5.0000000000000000+OUTBOUND.PKT+OU053190.PKT",
+       "BACKUP/OUTBOUND.PKT",
+       {{"OU060190.PKT", "packet"}}},
+  };
+  for (const char* faults : {"", kFallback}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + faults);
+      const std::string entry = std::string("SPOOL/.vortelin/") + c.entry;
+      scratch_.create({{entry, "packet"}});
+      scratch_.addDirectory("BACKUP");
+      std::filesystem::create_hard_link(scratch_ / entry,
+                                        scratch_ / c.linkedAs);
+      RunSetup setup = faulty(faults);
+      // Long after the entry was made: no run is naming it any more. The
+      // dated names of 2090 are those of 1990.
+      setup.dateTime = "2090-06-01 12:00:00";
+      const RunResult result = runNoting(setup);
+      EXPECT_EQ(spool(), c.after) << result.errorOutput;
+      std::filesystem::remove_all(scratch_ / "SPOOL");
+      std::filesystem::remove_all(scratch_ / "BACKUP");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vortelin::fault
+
+namespace vortelin::fault {
+namespace {
+
+// Only a regular file, or a symbolic link to one, is a packet to finish;
+// a link to anything else is left where it is and told of.
+TEST_F(QueueTest, OnlyFilesAndLinksToFilesAreFinished) {
+  scratch_.create({{"SPOOL/target", "linked packet"}});
+  scratch_.addDirectory("SPOOL/.vortelin");
+  const std::string fifo = scratch_ / "SPOOL/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink("..",
+                               scratch_ / "SPOOL/.vortelin/c1-OUTBOUND.PKT");
+  fs::create_symlink("../fifo", scratch_ / "SPOOL/.vortelin/c2-OUTBOUND.PKT");
+  fs::create_symlink("../nothing",
+                     scratch_ / "SPOOL/.vortelin/c3-OUTBOUND.PKT");
+  fs::create_symlink("../target", scratch_ / "SPOOL/.vortelin/c4-OUTBOUND.PKT");
+  const RunResult result = runNoting(faulty(kFallback));
+  EXPECT_EQ(result.output, neitherPacket());
+  for (const char* left : {"c1", "c2", "c3"}) {
+    EXPECT_TRUE(fs::is_symlink(
+        scratch_ / (std::string("SPOOL/.vortelin/") + left + "-OUTBOUND.PKT")))
+        << left;
+    EXPECT_NE(result.errorOutput.find(std::string("SPOOL/.vortelin/") + left +
+                                      "-OUTBOUND.PKT: not made by vortelin; "
+                                      "left alone"),
+              std::string::npos)
+        << result.errorOutput;
+  }
+  EXPECT_TRUE(fs::is_symlink(scratch_ / "SPOOL/OU060190.PKT"));
+  EXPECT_FALSE(fs::exists(scratch_ / "SPOOL/OU060190.PK2"));
+}
+
+// A run on another machine, whose lock this one does not see, may be
+// naming the entry it took a moment ago: it is left to that run, and
+// finished by a run that comes once the lock's patience is long past.
+TEST_F(QueueTest, AnotherMachinesFreshEntryIsLeftToItsTaker) {
+  const char* entry =
+      "SPOOL/.vortelin/uother.5.0000000000000000+OUTBOUND.PKT+OU060190.PKT";
+  scratch_.create({{entry, "taken there"}});
+  // The clock of this machine a moment after the take.
+  RunSetup now = faulty(kFallback);
+  now.dateTime = std::to_string(std::time(nullptr));
+  const RunResult fresh = runNoting(now);
+  EXPECT_TRUE(scratch_.exists(entry));
+  EXPECT_NE(fresh.errorOutput.find("waits: taken a moment ago by a run on "
+                                   "other, left to it"),
+            std::string::npos)
+      << fresh.errorOutput;
+  // Its own machine's entries are this run's to finish at once.
+  RunSetup sameMachine = faulty(kFallback, "other.9");
+  sameMachine.dateTime = now.dateTime;
+  const RunResult own = runNoting(sameMachine);
+  EXPECT_FALSE(scratch_.exists(entry)) << own.errorOutput;
+}
+
+// What a save left behind makes --exit-status 6, and the packet is saved.
+TEST_F(QueueTest, SomethingLeftAfterTheSaveIsStatusSix) {
+  scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
+  RunSetup setup = faulty(std::string(kFallback) + ";unlinkat@uclient=EIO");
+  setup.arguments = {"--exit-status"};
+  const RunResult result = runProgram(setup, scratch_.besidePath(""));
+  EXPECT_TRUE(result.exited && result.exitStatus == 6) << describeEnd(result);
+  EXPECT_EQ(result.output, firstSavedAs({"SPOOL\\OU060190.PKT"}));
+  // The next run sees the queue name under today's name and removes it.
+  const RunResult next = runNoting(faulty(kFallback));
+  EXPECT_EQ(spool(), (Listing{{"OU060190.PKT", "packet"}})) << next.errorOutput;
 }
 
 }  // namespace

@@ -13,13 +13,18 @@ namespace vortelin::harness {
 // A ProgramTest whose runs take the faults of `faults`.
 class FaultTest : public ProgramTest {
  protected:
-  // A run in the scratch directory with the faults of `faults`.
-  RunSetup faulty(const std::string& faults) const {
+  // A run in the scratch directory with the faults of `faults`, as the
+  // process `client` ("HOST.PID", fault_injection.cc), so that the names
+  // of its queue entries are known: "uclient.1.0000000000000000+..." for
+  // its first.
+  RunSetup faulty(const std::string& faults,
+                  const std::string& client = "client.1") const {
     RunSetup setup;
     setup.directory = scratch_.path();
     setup.preload = {faultLibrary()};
     setup.environment = {"VORTELIN_FAULTS=" + faults,
-                         "VORTELIN_FAULTS_LOG=" + strikeLog()};
+                         "VORTELIN_FAULTS_LOG=" + strikeLog(),
+                         "VORTELIN_FAULTS_CLIENT=" + client};
     return setup;
   }
   // Where the faults that struck are written down, one line each.

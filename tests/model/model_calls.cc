@@ -177,9 +177,11 @@ bool ModelCalls::lyingFree(int directory, const char* name) const {
   if (at != settings_.spool || !holdsLock()) return false;
   if (settings_.mutant == Mutant::noFreeCheck) {
     // The take's check comes right after the listing of the packet
-    // directory for given-back packets.
-    return previous_.kind == CallKind::entries &&
-           fs_.inodeOf(previous_.fd) == settings_.spool;
+    // directory for given-back packets; without links, the rename's right
+    // after the lock.
+    return (previous_.kind == CallKind::entries &&
+            fs_.inodeOf(previous_.fd) == settings_.spool) ||
+           previous_.kind == CallKind::tryLock;
   }
   if (settings_.mutant == Mutant::noFinishCheck) {
     // A finish's check comes right after the status of the queue entry;
@@ -270,6 +272,27 @@ int ModelCalls::fileSystemStatus(int fd, struct statvfs& status) {
 }
 
 uid_t ModelCalls::effectiveUser() { return settings_.user; }
+
+// The model has no symbolic links.
+int ModelCalls::statusFollowing(int directory, const char* name,
+                                struct stat& status) {
+  return this->status(directory, name, status);
+}
+
+bool ModelCalls::linksWork(int) { return fs_.switches().links; }
+
+std::string ModelCalls::hostName() { return settings_.host; }
+
+pid_t ModelCalls::processId() { return process_; }
+
+int ModelCalls::random(std::uint64_t& bits) {
+  bits = chance_++;
+  return 0;
+}
+
+std::time_t ModelCalls::now() {
+  return settings_.clock != nullptr ? *settings_.clock : 0;
+}
 
 int ModelCalls::entries(int directory, std::vector<std::string>& names) {
   if (!admit(Call(CallKind::entries, directory))) return -1;

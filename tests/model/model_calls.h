@@ -99,6 +99,8 @@ class ModelCalls : public RenameCalls {
     bool syncWaits = false;  // sync() waits for the scheduler (to fail)
     bool diskFull = false;   // every call that needs space fails with ENOSPC
     Mutant mutant = Mutant::none;
+    std::string host = "a";              // the machine the run is on
+    const std::time_t* clock = nullptr;  // the time of day, if it passes
   };
 
   ModelCalls(ModelFs& fs, std::vector<Packet>& ledger, int process, Gate* gate,
@@ -121,6 +123,13 @@ class ModelCalls : public RenameCalls {
   int sync(int fd) override;
   int fileSystemStatus(int fd, struct statvfs& status) override;
   uid_t effectiveUser() override;
+  int statusFollowing(int directory, const char* name,
+                      struct stat& status) override;
+  bool linksWork(int directory) override;
+  std::string hostName() override;
+  pid_t processId() override;
+  int random(std::uint64_t& bits) override;
+  std::time_t now() override;
   int entries(int directory, std::vector<std::string>& names) override;
   int close(int fd) override;
 
@@ -148,6 +157,7 @@ class ModelCalls : public RenameCalls {
   Gate* const gate_;
   const Settings settings_;
   bool killed_ = false;
+  std::uint64_t chance_ = 0;
   bool timedOut_ = false;
   long lockTries_ = 0;
   bool waitedTooLong_ = false;

@@ -57,8 +57,12 @@ int drainQueue(RenameCalls& calls, int spool) {
     if (found) error = queue.list(waiting, strangers);
     if (isDeviceFailure(error)) return renameCode(error);
   }
-  for (const WaitingPacket& packet : waiting) {
+  for (WaitingPacket& packet : waiting) {
     if (!sameWithoutCase(packet.takenFrom, kFixedName)) continue;
+    if (packet.anotherTaker) continue;  // left to the run naming it
+    for (int counter = 1; counter <= 9; ++counter) {
+      packet.savedNames.push_back(datedName(counter));
+    }
     for (int counter = 1; counter <= 9; ++counter) {
       const std::string candidate = datedName(counter);
       std::string match;

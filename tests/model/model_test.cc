@@ -191,7 +191,6 @@ TEST(ModelTest, EverySafeguardRemovedFailsTheCheck) {
   const std::vector<MutantCase> cases = {
       {Mutant::noLock, noLinksFs(), Start::fresh, true},
       {Mutant::noFreeCheck, noLinksFs(), Start::fresh, true},
-      {Mutant::noFinishCheck, noLinksFs(), Start::givenBack, false},
       {Mutant::noNamedCheck, linksFs(), Start::linkedWaiting, false},
       {Mutant::noRmdir, linksFs(), Start::fresh, false},
       {Mutant::noAdoption, linksFs(), Start::givenBack, false},

@@ -14,8 +14,8 @@ enum class Start {
   givenBack,      // an earlier version's queue: a packet it took, and one it
                   // gave back under a mixed-case spelling of the fixed name
   stagedLinked,   // an earlier version's staged packet that already stands
-                  // under a dated name of yesterday (killed before the
-                  // stash name went)
+                  // under a dated name of today (killed before the stash
+                  // name went)
   oldLock,        // an earlier version's lock file, left by a kill
   emptyQueue,     // an empty queue
   waiting,        // a packet that a killed run took, waiting in the queue

@@ -115,7 +115,7 @@ World::World(const Scenario& scenario, bool describe)
       const int staged = newPacket();
       ledger_[staged].takenByRun = true;
       const int inode = fs_.addFile(queue, "l1-1-OUTBOUND.PKT", staged, kUser);
-      fs_.addLink(spool_, "OU122326.PKT", inode);
+      fs_.addLink(spool_, "OU122426.PKT", inode);
       break;
     }
     case Start::waiting:

@@ -83,6 +83,21 @@ Failure failureOf(HostError error, std::string_view call) {
   return failureOf(error, call, [](Failure&) {});
 }
 
+// none, or savedButLeft when a rename of `from` to `to` that worked left
+// `left` behind in the directory of `to`: the detail says so.
+Failure leftBehind(const std::string& left, const DosPath& from,
+                   const DosPath& to) {
+  if (left.empty()) return HostError::none;
+  return failureOf(HostError::savedButLeft, "rename", [&](Failure& failure) {
+    failure.path.append(linuxPathOf(from, Spelling::full));
+    failure.target.append(linuxPathOf(to, Spelling::full));
+    failure.detail.append("in ");
+    failure.detail.append(linuxDirectoryOf(to, Spelling::full));
+    failure.detail.append(": ");
+    failure.detail.append(left);
+  });
+}
+
 }  // namespace
 
 std::string PosixFileSystem::pathOfOpen(FileHandle file) const {
@@ -197,7 +212,9 @@ Failure PosixFileSystem::heldOpen(const DosPath& name) {
 }
 
 Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
-  const HostError error = renamePath(from, to, renameCalls_);
+  std::string left;
+  const HostError error = renamePath(from, to, renameCalls_, &left);
+  if (error == HostError::none) return leftBehind(left, from, to);
   return failureOf(error, "rename", [&](Failure& failure) {
     failure.path.append(linuxPathOf(from, Spelling::full));
     failure.target.append(linuxPathOf(to, Spelling::full));
@@ -234,12 +251,14 @@ Failure PosixFileSystem::listWaiting(const DosPath& packet,
 Failure PosixFileSystem::finishWaiting(const DosPath& packet,
                                        const WaitingPacket& waiting,
                                        const DosPath& to) {
-  return failureOf(
-      finishWaitingPacket(packet, waiting, to, renameCalls_), "rename",
-      [&](Failure& failure) {
-        failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
-        failure.target.append(linuxPathOf(to, Spelling::full));
-      });
+  std::string left;
+  const HostError error =
+      finishWaitingPacket(packet, waiting, to, renameCalls_, &left);
+  if (error == HostError::none) return leftBehind(left, packet, to);
+  return failureOf(error, "rename", [&](Failure& failure) {
+    failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
+    failure.target.append(linuxPathOf(to, Spelling::full));
+  });
 }
 
 void PosixFileSystem::tidyQueue(const DosPath& packet) {

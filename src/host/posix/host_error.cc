@@ -13,6 +13,8 @@ std::string_view ownWordsFor(HostError::Kind kind) {
   switch (kind) {
     case none:
       return "Success";
+    case savedButLeft:
+      return "saved, but something was left";
     case notFound:
       return "No such file or directory";
     case pathNotFound:

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
+#include <chrono>
+#include <cstdint>
+#include <tuple>
 
 #include "dos/dos_case.h"
+#include "host/posix/held_signals.h"
 #include "host/posix/host_error.h"
 #include "host/posix/same_file.h"
 
@@ -46,11 +49,13 @@ bool linkUnsupported(int error) {
 PacketQueue::PacketQueue(int directory, RenameCalls& calls)
     : directory_(directory), calls_(calls) {}
 
-PacketQueue::~PacketQueue() {
+PacketQueue::~PacketQueue() { release(); }
+
+void PacketQueue::release(std::string* left) {
   if (queue_.valid()) {
-    // Emptied while the lock is held, so that no run can be adding to it.
-    // Without memory for the listing it stays, as after a kill; the next
-    // run removes it.
+    // Emptied while the lock is held, so that no run of this machine can
+    // be adding to it. Without memory for the listing it stays, as after a
+    // kill; the next run removes it.
     bool empty = false;
     try {
       std::vector<std::string> names;
@@ -64,8 +69,16 @@ PacketQueue::~PacketQueue() {
     } catch (...) {
     }
     calls_.close(queue_.release());
-    if (empty && lock_.valid()) {
-      calls_.removeDirectory(directory_, directoryName);
+    // An entry that a run on another machine made meanwhile keeps it.
+    if (empty && lock_.valid() &&
+        calls_.removeDirectory(directory_, directoryName) != 0 &&
+        errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT &&
+        left != nullptr) {
+      try {
+        *left = leftBecause("the empty queue .vortelin could not be removed",
+                            errno);
+      } catch (const std::bad_alloc&) {
+      }
     }
   }
   if (lock_.valid()) calls_.close(lock_.release());  // releases the lock
@@ -88,11 +101,17 @@ HostError PacketQueue::lockDirectory(Wait wait) {
 }
 
 HostError PacketQueue::open(bool make, std::string* refusal, Wait wait) {
+  if (HostError error = lockOnly(wait); error != HostError::none) {
+    return error;
+  }
+  return openQueue(make, refusal);
+}
+
+HostError PacketQueue::lockOnly(Wait wait) {
   if (HostError error = lockDirectory(wait); error != HostError::none) {
     return error;
   }
-  if (HostError error = checkRoom(); error != HostError::none) return error;
-  return openQueue(make, refusal);
+  return checkRoom();
 }
 
 // A file system without a free block or a free file slot may need one for
@@ -154,73 +173,90 @@ HostError PacketQueue::openQueue(bool make, std::string* refusal) {
   return HostError::none;
 }
 
+bool PacketQueue::takenElsewhereJustNow(const WaitingPacket& waiting,
+                                        const struct stat& status) {
+  if (waiting.takenOn.empty() || waiting.takenOn == calls_.hostName()) {
+    // This machine's runs hold the lock from the take to the name: one
+    // that is not inside now is done, or dead.
+    return false;
+  }
+  const std::time_t now = calls_.now();
+  const auto patience =
+      std::chrono::duration_cast<std::chrono::seconds>(kLockPatience).count();
+  // A change time ahead of this machine's clock is of a clock ahead of it.
+  return status.st_ctime > now - patience;
+}
+
 HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
                             std::vector<std::string>& strangers) {
   std::vector<std::string> names;
   if (calls_.entries(queue_.get(), names) != 0) return hostErrorOf(errno);
   for (const std::string& name : names) {
     WaitingPacket packet;
-    struct stat status;
-    // A packet is a regular file or a symbolic link (to one, when it was
-    // taken); what the queue holds of any other kind no run put there.
+    struct stat status, target;
     if (isOldLock(name)) continue;  // goes with the queue
+    // A packet is a regular file, or a symbolic link to one; what the
+    // queue holds of any other kind no run put there.
     if (!parseQueueEntry(name, packet) ||
         calls_.status(queue_.get(), name.c_str(), status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+        !(S_ISREG(status.st_mode) ||
+          (S_ISLNK(status.st_mode) &&
+           calls_.statusFollowing(queue_.get(), name.c_str(), target) == 0 &&
+           S_ISREG(target.st_mode)))) {
       strangers.push_back(name);
       continue;
     }
-    // Only a hint for the listing: finish() asks again, and fails when it
-    // cannot tell.
-    bool stands = false;
-    packet.named =
-        standsUnder(packet, status, stands) == HostError::none && stands;
+    packet.changed = status.st_ctime;
+    packet.anotherTaker = takenElsewhereJustNow(packet, status);
     waiting.push_back(std::move(packet));
   }
-  // In the order they were taken, so that older packets get older names.
+  // In the order they were taken, so that older packets get older names:
+  // the numbered entries of earlier versions first.
   std::ranges::sort(waiting, {}, [](const WaitingPacket& packet) {
-    return queueSerialOf(packet.entry);
+    return std::tuple(packet.takenOn.empty() ? 0 : 1,
+                      queueSerialOf(packet.entry), packet.changed,
+                      packet.entry);
   });
   return HostError::none;
 }
 
-// Whether the waiting packet already has the name it was being given, so
-// that only its queue name is left to go: linked to the name it is meant
-// for (the same file under both, two names at least; without links no file
-// is ever under both, whatever the file system says of its inodes), or,
-// for an entry staged by the version before, with more links than it had
-// when staged, as that version told it. An answer the host cannot give is
-// its error, never a "no" that would name the packet a second time.
+// Whether the waiting packet already has a name it was being given, so
+// that only its queue name is left to go: the same file under the name it
+// was meant for or under one of its savedNames (without links no file is
+// ever under two names, whatever the file system says of its inodes). A
+// count of links alone tells nothing: a hard link made by another program
+// (a backup) raises it too. An answer the host cannot give is its error,
+// never a "no" that would name the packet a second time.
 HostError PacketQueue::standsUnder(const WaitingPacket& waiting,
                                    const struct stat& queued, bool& stands) {
   stands = false;
-  if (waiting.linksWhenStaged != 0) {
-    stands = queued.st_nlink > waiting.linksWhenStaged;
-    return HostError::none;
+  if (queued.st_nlink < 2) return HostError::none;
+  std::vector<const std::string*> names;
+  if (!waiting.meantFor.empty()) names.push_back(&waiting.meantFor);
+  for (const std::string& name : waiting.savedNames) names.push_back(&name);
+  for (const std::string* name : names) {
+    struct stat there;
+    if (calls_.status(directory_, name->c_str(), there) != 0) {
+      if (errno == ENOENT) continue;
+      return hostErrorOf(errno);
+    }
+    if (sameFile(queued, there)) {
+      stands = true;
+      return HostError::none;
+    }
   }
-  if (waiting.meantFor.empty() || queued.st_nlink < 2) return HostError::none;
-  struct stat there;
-  if (calls_.status(directory_, waiting.meantFor.c_str(), there) != 0) {
-    return errno == ENOENT ? HostError::none : hostErrorOf(errno);
-  }
-  stands = sameFile(queued, there);
   return HostError::none;
 }
 
-// "q<k>-<from>+<to>" with a <k> that no entry of the queue has. Only the
-// holder of the lock adds entries, so the name stays free; a queue that
-// cannot be listed gives no name, since one in use would be replaced.
-HostError PacketQueue::freeName(std::string_view from, std::string_view to,
-                                std::string& name) {
-  std::set<unsigned long long> serials;
-  std::vector<std::string> names;
-  if (calls_.entries(queue_.get(), names) != 0) return hostErrorOf(errno);
-  for (const std::string& entry : names) serials.insert(queueSerialOf(entry));
-  unsigned long long serial = 1;
-  while (serials.contains(serial)) ++serial;
-  name.assign(1, 'q');
-  name.append(std::to_string(serial)).append(1, '-').append(from);
-  if (!to.empty()) name.append(1, '+').append(to);
+// "u<host>.<pid>.<chance>+<from>+<to>": unique without a listing, so that
+// a run on another machine, whose lock this one does not see, never makes
+// the same name and the take, a rename that would replace it, cannot.
+HostError PacketQueue::uniqueName(std::string_view from, std::string_view to,
+                                  std::string& name) {
+  std::uint64_t chance = 0;
+  if (calls_.random(chance) != 0) return hostErrorOf(errno);
+  name =
+      uniqueQueueEntry(calls_.hostName(), calls_.processId(), chance, from, to);
   return HostError::none;
 }
 
@@ -233,62 +269,103 @@ bool PacketQueue::isOldLock(const std::string& name) {
          S_ISREG(status.st_mode) && status.st_size == 0 && status.st_nlink == 1;
 }
 
-HostError PacketQueue::syncDirectory(int directory) {
-  return syncDirectoryOf(directory, calls_);
+void PacketQueue::tellSyncFailure(int directory, std::string* left) {
+  int error = 0;
+  if (syncDirectoryOf(directory, calls_, &error) == HostError::none) return;
+  if (left == nullptr) return;
+  try {
+    if (!left->empty()) left->append("; ");
+    left->append(leftBecause("the directory could not be synced", error));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 HostError PacketQueue::take(const char* from, const char* to,
                             std::string& entry) {
-  if (HostError error = freeName(from, to, entry); error != HostError::none) {
+  if (HostError error = uniqueName(from, to, entry); error != HostError::none) {
     return error;
   }
-  if (calls_.rename(directory_, from, queue_.get(), entry.c_str()) != 0) {
+  // A run on another machine may remove the queue, empty to it, between
+  // the open and the take: it is made again, a few times at most.
+  for (int attempt = 0;; ++attempt) {
+    if (calls_.rename(directory_, from, queue_.get(), entry.c_str()) == 0) {
+      break;
+    }
     const int error = errno;
     struct stat status;
-    if (error == ENOENT && calls_.status(directory_, from, status) == 0) {
-      return HostError::stashUnusable;  // the queue went, not the packet
+    if (error != ENOENT || calls_.status(directory_, from, status) != 0) {
+      return hostErrorOf(error);
     }
-    return hostErrorOf(error);
+    if (attempt == 2) return HostError::stashUnusable;
+    // The queue went, not the packet.
+    queue_.reset();
+    if (HostError reopened = openQueue(true, nullptr);
+        reopened != HostError::none) {
+      return reopened;
+    }
   }
   // The packet now stands in the queue only: that must survive a power
   // cut before anything else happens to it.
-  return syncDirectory(queue_.get());
+  return syncDirectoryOf(queue_.get(), calls_);
 }
 
 HostError PacketQueue::name(const std::string& entry, int toDirectory,
-                            const char* to) {
-  if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
-    // The queue name goes at once: a kill between the two calls leaves the
-    // packet under both, and the next run can tell so only while the new
-    // name still holds it (standsUnder). The sync comes after: a journal
-    // keeps the two steps in order, and NFS makes each durable itself.
-    calls_.unlink(queue_.get(), entry.c_str());
-    return syncDirectory(toDirectory);
+                            const char* to, std::string* left) {
+  {
+    // A kill between the link and the unlink leaves the packet under both
+    // names; a stop or a hang-up must not.
+    const HeldSignals held;
+    if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
+      // The queue name goes at once: the next run can tell that a packet
+      // left under both is saved only while the new name still holds it
+      // (standsUnder). The sync comes after: a journal keeps the two steps
+      // in order, and NFS makes each durable itself.
+      if (calls_.unlink(queue_.get(), entry.c_str()) != 0 && left != nullptr) {
+        try {
+          *left = leftBecause(std::string(directoryName) + "/" + entry +
+                                  " could not be removed",
+                              errno);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+    } else {
+      const int refusal = errno;
+      if (!linkUnsupported(refusal)) return hostErrorOf(refusal);
+      // Without links: `to` was free when this run took the lock, and only
+      // a run holding it gives names here (a mailer writes the fixed name,
+      // a tosser takes dated names away). A program of another kind
+      // creating this very name at this instant is the one risk left.
+      if (calls_.rename(queue_.get(), entry.c_str(), toDirectory, to) != 0) {
+        return hostErrorOf(errno);
+      }
+    }
   }
-  const int refusal = errno;
-  if (!linkUnsupported(refusal)) return hostErrorOf(refusal);
-  // Without links: `to` was free when this run took the lock, and only a
-  // run holding it gives names here (a mailer writes the fixed name, a
-  // tosser takes dated names away). A program of another kind creating
-  // this very name at this instant is the one risk left.
-  if (calls_.rename(queue_.get(), entry.c_str(), toDirectory, to) != 0) {
-    return hostErrorOf(errno);
-  }
-  return syncDirectory(toDirectory);
+  tellSyncFailure(toDirectory, left);
+  return HostError::none;
 }
 
-HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
+HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to,
+                              std::string* left) {
   struct stat status;
   if (calls_.status(queue_.get(), waiting.entry.c_str(), status) != 0) {
     return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
   }
+  if (takenElsewhereJustNow(waiting, status)) return HostError::notFound;
   bool stands = false;
   if (HostError error = standsUnder(waiting, status, stands);
       error != HostError::none) {
     return error;
   }
   if (stands) {
-    calls_.unlink(queue_.get(), waiting.entry.c_str());
+    if (calls_.unlink(queue_.get(), waiting.entry.c_str()) != 0 &&
+        errno != ENOENT && left != nullptr) {
+      try {
+        *left = leftBecause(std::string(directoryName) + "/" + waiting.entry +
+                                " could not be removed",
+                            errno);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     return HostError::none;
   }
   if (calls_.status(directory_, to, status) == 0) {
@@ -297,22 +374,25 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to) {
   if (errno != ENOENT) return hostErrorOf(errno);
   if (calls_.renameNoReplace(queue_.get(), waiting.entry.c_str(), directory_,
                              to) == 0) {
-    return syncDirectory(directory_);
+    tellSyncFailure(directory_, left);
+    return HostError::none;
   }
   if (errno != EINVAL && errno != ENOSYS) return hostErrorOf(errno);
-  if (waiting.meantFor == to) return name(waiting.entry, directory_, to);
+  if (waiting.meantFor == to || !calls_.linksWork(directory_)) {
+    return name(waiting.entry, directory_, to, left);
+  }
   // The name it is now meant for goes into its queue name first, so that
   // the next run can tell whether a kill came after the link.
   std::string renamed;
-  if (HostError error = freeName(waiting.takenFrom, to, renamed);
+  if (HostError error = uniqueName(waiting.takenFrom, to, renamed);
       error != HostError::none) {
     return error;
   }
   if (calls_.rename(queue_.get(), waiting.entry.c_str(), queue_.get(),
                     renamed.c_str()) != 0) {
-    return hostErrorOf(errno);
+    return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
   }
-  return name(renamed, directory_, to);
+  return name(renamed, directory_, to, left);
 }
 
 void PacketQueue::adoptGivenBack(const char* from) {
@@ -328,25 +408,33 @@ void PacketQueue::adoptGivenBack(const char* from) {
       continue;
     }
     std::string entry;
-    if (freeName(from, {}, entry) != HostError::none) return;
+    if (uniqueName(from, {}, entry) != HostError::none) return;
     if (calls_.rename(directory_, name.c_str(), queue_.get(), entry.c_str()) ==
         0) {
-      syncDirectory(queue_.get());
+      syncDirectoryOf(queue_.get(), calls_);
     }
   }
 }
 
-HostError syncDirectoryOf(int directory, RenameCalls& calls) {
+HostError syncDirectoryOf(int directory, RenameCalls& calls, int* failedWith) {
   // A descriptor of its own: the one given may be AT_FDCWD or O_PATH.
   const int fd = calls.openDirectory(directory, ".");
-  if (fd < 0) return hostErrorOf(errno, FailedName::directory);
+  if (fd < 0) {
+    if (failedWith != nullptr) *failedWith = errno;
+    return hostErrorOf(errno, FailedName::directory);
+  }
   const int result = calls.sync(fd);
   const int error = errno;
   calls.close(fd);
   if (result == 0 || error == EINVAL || error == ENOSYS || error == EROFS) {
     return HostError::none;
   }
+  if (failedWith != nullptr) *failedWith = error;
   return hostErrorOf(error);
+}
+
+std::string leftBecause(std::string_view what, int error) {
+  return std::string(what) + ": " + reasonOf(error);
 }
 
 }  // namespace vortelin

@@ -34,7 +34,7 @@ class PacketQueue {
   static constexpr char directoryName[] = ".vortelin";
 
   PacketQueue(int directory, RenameCalls& calls);
-  // Removes the queue directory when it is empty, then releases the lock.
+  // release(), what could not be removed left untold.
   ~PacketQueue();
   PacketQueue(const PacketQueue&) = delete;
   PacketQueue& operator=(const PacketQueue&) = delete;
@@ -46,6 +46,12 @@ class PacketQueue {
   enum class Wait { yes, no };
   HostError open(bool make, std::string* refusal = nullptr,
                  Wait wait = Wait::yes);
+  // Takes the lock and checks the room as open() does, without the queue:
+  // for a rename that needs none.
+  HostError lockOnly(Wait wait = Wait::yes);
+  // Removes the queue directory when it is empty, then releases the lock.
+  // A queue that cannot be removed is told in `left` (see name()).
+  void release(std::string* left = nullptr);
   // Opens the queue without the lock, only to list it: notFound when there
   // is none.
   HostError openToList(std::string* refusal);
@@ -54,18 +60,28 @@ class PacketQueue {
   HostError list(std::vector<WaitingPacket>& waiting,
                  std::vector<std::string>& strangers);
 
-  // Moves the entry `from` of the packet directory into the queue, to be
-  // given the name `to` (after open()). notFound when `from` is missing;
-  // stashUnusable when the queue was removed meanwhile.
+  // Moves the entry `from` of the packet directory into the queue under a
+  // name no other run makes, on this machine or another, to be given the
+  // name `to` (after open()). notFound when `from` is missing;
+  // stashUnusable when the queue cannot be made again after another run
+  // removed it.
   HostError take(const char* from, const char* to, std::string& entry);
-  // Gives the queued packet `entry` the name `to` in `toDirectory`, never
-  // replacing one: alreadyExists when `to` stands; on any failure the
-  // packet waits in the queue.
-  HostError name(const std::string& entry, int toDirectory, const char* to);
+  // Gives the queued packet `entry` the name `to` in `toDirectory` with
+  // link(), which never replaces (alreadyExists when `to` stands), then
+  // removes its queue name; the terminating signals wait until both are
+  // done. Where the file system has no links, renames it onto `to`, which
+  // was free when the lock was taken. On any failure the packet waits in
+  // the queue. Once the packet stands under `to` the answer is none: what
+  // could not be done after that (its queue name removed, the directory
+  // synced) is told in `left`, "what: why", for a warning.
+  HostError name(const std::string& entry, int toDirectory, const char* to,
+                 std::string* left = nullptr);
   // Finishes the waiting packet `waiting` under `to` in the packet
   // directory: only its queue name goes when it already stands under the
-  // name it was being given. notFound when another run finished it first.
-  HostError finish(const WaitingPacket& waiting, const char* to);
+  // name it was being given or one of its savedNames. notFound when
+  // another run finished it first, or is naming it. `left` as for name().
+  HostError finish(const WaitingPacket& waiting, const char* to,
+                   std::string* left = nullptr);
 
   // Packets given back by an earlier version under a mixed-case spelling
   // of `from` (on a file system where that is another name) join the
@@ -79,10 +95,14 @@ class PacketQueue {
   // REQUIRES: `queued` is the status of waiting.entry, just read.
   HostError standsUnder(const WaitingPacket& waiting, const struct stat& queued,
                         bool& stands);
-  HostError freeName(std::string_view from, std::string_view to,
-                     std::string& name);
+  HostError uniqueName(std::string_view from, std::string_view to,
+                       std::string& name);
   bool isOldLock(const std::string& name);
-  HostError syncDirectory(int directory);
+  // Whether `waiting`, of `status`, is another machine's run's, taken less
+  // than the lock's patience ago: that run may be naming it right now.
+  bool takenElsewhereJustNow(const WaitingPacket& waiting,
+                             const struct stat& status);
+  void tellSyncFailure(int directory, std::string* left);
 
   const int directory_;
   RenameCalls& calls_;
@@ -93,6 +113,11 @@ class PacketQueue {
 // Syncs the directory `directory` (an *at() descriptor, AT_FDCWD included)
 // so that a name just given in it survives a power cut. A file system that
 // cannot sync a directory is taken at its word.
-HostError syncDirectoryOf(int directory, RenameCalls& calls);
+// The error number of a failure in `failedWith`.
+HostError syncDirectoryOf(int directory, RenameCalls& calls,
+                          int* failedWith = nullptr);
+
+// "what: the system's reason for `error`", for what a save left behind.
+std::string leftBecause(std::string_view what, int error);
 
 }  // namespace vortelin

@@ -3,12 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string_view>
 
 namespace vortelin {
 
@@ -33,6 +39,11 @@ int RenameCalls::rename(int fromDirectory, const char* from, int toDirectory,
 
 int RenameCalls::status(int directory, const char* name, struct stat& status) {
   return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
+}
+
+int RenameCalls::statusFollowing(int directory, const char* name,
+                                 struct stat& status) {
+  return ::fstatat(directory, name, &status, 0);
 }
 
 int RenameCalls::statusOf(int fd, struct stat& status) {
@@ -79,6 +90,59 @@ int RenameCalls::fileSystemStatus(int fd, struct statvfs& status) {
 }
 
 uid_t RenameCalls::effectiveUser() { return ::geteuid(); }
+
+namespace {
+
+// The kinds of file system, as the mount table names them, that give a
+// file one name only.
+bool knownWithoutLinks(std::string_view type) {
+  for (const std::string_view kind :
+       {"vfat", "msdos", "exfat", "fuse.fusefat", "fuse.exfat", "fuse.fat"}) {
+    if (type == kind) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RenameCalls::linksWork(int directory) {
+  struct stat status;
+  if (::fstatat(directory, ".", &status, 0) != 0) return true;
+  const std::string device = std::to_string(major(status.st_dev)) + ":" +
+                             std::to_string(minor(status.st_dev));
+  // The process's own mount table: "<id> <parent> <major:minor> <root>
+  // <mount point> <options> [<optional fields>] - <type> <source> ...".
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers, field;
+    if (!(fields >> id >> parent >> numbers) || numbers != device) continue;
+    while (fields >> field && field != "-") {
+    }
+    std::string type;
+    if (fields >> type) return !knownWithoutLinks(type);
+  }
+  return true;
+}
+
+std::string RenameCalls::hostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+pid_t RenameCalls::processId() { return ::getpid(); }
+
+int RenameCalls::random(std::uint64_t& bits) {
+  for (;;) {
+    const ssize_t got = ::getrandom(&bits, sizeof bits, 0);
+    if (got == static_cast<ssize_t>(sizeof bits)) return 0;
+    if (got < 0 && errno != EINTR) return -1;
+  }
+}
+
+std::time_t RenameCalls::now() { return ::time(nullptr); }
 
 int RenameCalls::entries(int directory, std::vector<std::string>& names) {
   names.clear();

@@ -4,6 +4,8 @@
 #include <sys/statvfs.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ class RenameCalls {
                      const char* to);
   // fstatat() of an entry, a symbolic link as itself.
   virtual int status(int directory, const char* name, struct stat& status);
+  // fstatat() of an entry, following a symbolic link.
+  virtual int statusFollowing(int directory, const char* name,
+                              struct stat& status);
   // fstat() of an open descriptor.
   virtual int statusOf(int fd, struct stat& status);
   // mkdirat() of a directory that only its owner can enter.
@@ -55,6 +60,19 @@ class RenameCalls {
   virtual int fileSystemStatus(int fd, struct statvfs& status);
   // The effective user of the process.
   virtual uid_t effectiveUser();
+  // Whether the file system that `directory` lies on can give a file a
+  // second name (link()): false only where its kind is known to have no
+  // hard links (FAT), so that a file system of unknown kind is asked by
+  // the link itself.
+  virtual bool linksWork(int directory);
+  // This machine's name, as gethostname() gives it.
+  virtual std::string hostName();
+  // The id of the process.
+  virtual pid_t processId();
+  // 64 bits from getrandom().
+  virtual int random(std::uint64_t& bits);
+  // The time of day (time()), to compare with a file's ctime.
+  virtual std::time_t now();
   // The names of the entries of the directory open as `directory`, "."
   // and ".." left out.
   virtual int entries(int directory, std::vector<std::string>& names);

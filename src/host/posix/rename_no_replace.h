@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "host/host_error.h"
 #include "host/posix/rename_calls.h"
 
@@ -10,16 +12,23 @@ namespace vortelin {
 // existing `to` (alreadyExists then), with renameat2(RENAME_NOREPLACE),
 // and syncs `toDirectory` once the new name stands.
 //
-// Where the file system cannot rename without replacing, the rename goes
-// through the queue of `fromDirectory` (PacketQueue), one run at a time:
-// the packet is taken into the queue, then linked to `to` (or, where links
-// cannot be made, renamed onto `to`, which no other run can give meanwhile)
-// and its queue name goes. No step removes or replaces a name of a file
-// that does not stand under another one. A packet taken that could not be
-// named waits in the queue for the next run; docs/renaming.md tells every
-// step and what other programs and a kill can do between them.
+// Where the file system cannot rename without replacing, one run of this
+// machine at a time gives names in the directory (a lock on it). Where
+// it has no hard links, the packet is renamed onto `to`, found free under
+// the lock, in one step. Where it has them, the packet is taken into the
+// queue of `fromDirectory` (PacketQueue) under a name no other run makes,
+// then linked to `to` and its queue name goes. No step removes or replaces
+// a name of a file that does not stand under another one. A packet taken
+// that could not be named waits in the queue for the next run;
+// docs/renaming.md tells every step and what other programs and a kill can
+// do between them.
+//
+// Once the packet stands under `to` the answer is none; what could not be
+// done after that (a queue name or the queue removed, a directory synced)
+// is told in `left` as "what: why", empty when nothing was left.
 HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
                           const char* to,
-                          RenameCalls& calls = hostRenameCalls());
+                          RenameCalls& calls = hostRenameCalls(),
+                          std::string* left = nullptr);
 
 }  // namespace vortelin

@@ -54,6 +54,21 @@ HostError locate(const DosPath& path, int flags, Located& found) {
                    FailedName::file, found.opened, &found.name);
 }
 
+// What a failed reopen through /proc/self/fd of a file just looked at
+// means. Without /proc the file could only be opened by name again: the
+// host lacks what the test needs. With it, a missing or stale file is one
+// that went away meanwhile, as a path-based file system (FUSE over a
+// directory that another program changes) says even while its cache
+// still showed it: the name is not there.
+HostError reopenFailure(int error) {
+  if (error != ENOENT && error != ESTALE) return hostErrorOf(error);
+  struct stat status;
+  if (::stat("/proc/self/fd", &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return HostError::hostIncomplete;
+  }
+  return HostError::notFound;
+}
+
 }  // namespace
 
 HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
@@ -74,10 +89,7 @@ HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
       "/proc/self/fd/" + std::to_string(found.opened.get());
   if (S_ISREG(status.st_mode)) {
     UniqueFd reading(::open(looked.c_str(), fileFlags));
-    if (!reading.valid()) {
-      // Without /proc the file could only be opened by name again.
-      return errno == ENOENT ? HostError::hostIncomplete : hostErrorOf(errno);
-    }
+    if (!reading.valid()) return reopenFailure(errno);
     file = std::move(reading);
     return HostError::none;
   }
@@ -87,7 +99,7 @@ HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
   // A FIFO or a device is present when the run may read it; opening it
   // could block, or act on the device.
   if (::faccessat(AT_FDCWD, looked.c_str(), R_OK, AT_EACCESS) != 0) {
-    return errno == ENOENT ? HostError::hostIncomplete : hostErrorOf(errno);
+    return reopenFailure(errno);
   }
   file = std::move(found.opened);
   return HostError::none;

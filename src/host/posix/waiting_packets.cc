@@ -51,7 +51,7 @@ HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
 
 HostError finishWaitingPacket(const DosPath& packet,
                               const WaitingPacket& waiting, const DosPath& to,
-                              RenameCalls& calls) {
+                              RenameCalls& calls, std::string* left) {
   if (isHostDrive(packet.drive) && !packet.rooted &&
       !workingDirectoryUsable()) {
     return HostError::noCurrentDirectory;
@@ -73,7 +73,15 @@ HostError finishWaitingPacket(const DosPath& packet,
   if (HostError error = queue.open(false); error != HostError::none) {
     return error;
   }
-  return queue.finish(waiting, newName.text.c_str());
+  const HostError error = queue.finish(waiting, newName.text.c_str(), left);
+  if (error != HostError::none) return error;
+  std::string queueLeft;
+  queue.release(&queueLeft);
+  if (left != nullptr && !queueLeft.empty()) {
+    if (!left->empty()) left->append("; ");
+    left->append(queueLeft);
+  }
+  return HostError::none;
 }
 
 void tidyQueueOf(const DosPath& packet, RenameCalls& calls) {

@@ -12,9 +12,12 @@ namespace vortelin {
 // finds it. REQUIRES: `to` names an entry of the directory of `packet`.
 HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
                              RenameCalls& calls = hostRenameCalls());
+// What the finish left behind once the packet stood under its name is
+// told in `left` (PacketQueue::name).
 HostError finishWaitingPacket(const DosPath& packet,
                               const WaitingPacket& waiting, const DosPath& to,
-                              RenameCalls& calls = hostRenameCalls());
+                              RenameCalls& calls = hostRenameCalls(),
+                              std::string* left = nullptr);
 
 // FileSystem::tidyQueue on the host.
 void tidyQueueOf(const DosPath& packet, RenameCalls& calls = hostRenameCalls());

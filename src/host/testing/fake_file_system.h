@@ -167,7 +167,7 @@ class FakeFileSystem : public FileSystem {
     if (stands(newPath)) return HostError::alreadyExists;
     files[newPath] = std::move(found->second);
     files.erase(found);
-    return HostError::none;
+    return savedOrLeft();
   }
 
   // The queue of a directory is its subdirectory ".vortelin"; its files are
@@ -206,10 +206,13 @@ class FakeFileSystem : public FileSystem {
     if (stands(newPath)) return HostError::alreadyExists;
     files[newPath] = std::move(found->second);
     files.erase(found);
-    return HostError::none;
+    return savedOrLeft();
   }
 
   void tidyQueue(const DosPath&) override { ++tidies; }
+  // When not empty, each rename or finish that works leaves this behind
+  // (savedButLeft, this as its detail).
+  std::string leftBehind;
 
   // The entries: files (with their contents) and directories, by host path.
   std::map<std::string, std::string> files;
@@ -294,6 +297,14 @@ class FakeFileSystem : public FileSystem {
       return HostError::notRegularFile;
     }
     return stands(path) ? HostError::none : HostError::notFound;
+  }
+
+  Failure savedOrLeft() {
+    if (leftBehind.empty()) return HostError::none;
+    Failure failure(HostError::savedButLeft);
+    failure.call = "rename";
+    failure.detail.append(leftBehind);
+    return failure;
   }
 
   HostError takeFault(Op op) {
