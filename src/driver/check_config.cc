@@ -12,6 +12,7 @@
 #include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
+#include "host/outside_bytes.h"
 #include "services/run_error.h"
 
 namespace vortelin {
@@ -33,8 +34,10 @@ class Checker {
   int run();
 
  private:
+  // Every line goes through here, with what it quotes escaped.
   void say(std::string_view text) {
-    std::string line(text);
+    std::string line;
+    appendEscaped(line, text);
     line += '\n';
     env_.output.write(line);
   }

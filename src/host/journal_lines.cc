@@ -1,5 +1,7 @@
 #include "host/journal_lines.h"
 
+#include "host/outside_bytes.h"
+
 namespace vortelin {
 std::string JournalLines::convert(std::string_view bytes) {
   std::string lines;
@@ -14,7 +16,14 @@ std::string JournalLines::convert(std::string_view bytes) {
         lines += "<6>";
       }
     }
-    lines += ch;
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch != '\n' && (byte < 0x20 || byte == 0x7F)) {
+      // A control inside a line is kept as text: a name that holds one
+      // never reaches a reader of the journal as a control.
+      lines += std::string_view(EscapedByte(byte));
+    } else {
+      lines += ch;
+    }
     atLineStart_ = ch == '\n';
   }
   return lines;

@@ -11,7 +11,10 @@ namespace vortelin {
 // LF alone, without CR and without the bell, each line of priority error
 // led by "<3>". A line of priority info goes as it is, but for one that
 // begins with '<', which is led by "<6>" so that the journal does not take
-// its start for a priority. An empty line gets no prefix.
+// its start for a priority. An empty line gets no prefix. Every other
+// control inside a line (below 0x20, and DEL) is written as "\xHH", as
+// standard error writes it; bytes of 0x80 and up stay, for the report's
+// own characters.
 class JournalLines {
  public:
   // The priority of the lines that begin from now on.

@@ -44,16 +44,26 @@ TEST(JournalLinesTest, ALineThatLooksLikeAPriorityIsKeptAsItIs) {
   EXPECT_EQ(lines.convert("<1>\r\n"), "<3><1>\n");
 }
 
-TEST(JournalLinesTest, OnlyCarriageReturnsAndBellsGo) {
+// Carriage returns and bells go; every other control inside a line is
+// escaped, so that a name in the report cannot end its line, give the next
+// one a priority or reach a reader as a control; the rest stays.
+TEST(JournalLinesTest, CarriageReturnsAndBellsGoOtherControlsAreEscaped) {
   JournalLines lines;
-  std::string every;
+  std::string every, expected;
   for (int code = 1; code < 256; ++code) {
-    if (code != '\r' && code != '\a' && code != '\n' && code != '<') {
-      every += static_cast<char>(code);
+    if (code == '\r' || code == '\a' || code == '\n' || code == '<') continue;
+    every += static_cast<char>(code);
+    if (code < 0x20 || code == 0x7F) {
+      static const char digits[] = "0123456789ABCDEF";
+      expected += {'\\', 'x', digits[code >> 4], digits[code & 0xF]};
+    } else {
+      expected += static_cast<char>(code);
     }
   }
-  EXPECT_EQ(lines.convert(every + "\r\a\r\n"), every + "\n");
+  EXPECT_EQ(lines.convert(every + "\r\a\r\n"), expected + "\n");
   EXPECT_EQ(lines.convert("a\rb\r\n"), "ab\n");
+  // A name that would forge a line of priority 0 stays in its line.
+  EXPECT_EQ(lines.convert("x\x0B<0>y\x1B[2J\r\n"), "x\\x0B<0>y\\x1B[2J\n");
 }
 
 }  // namespace

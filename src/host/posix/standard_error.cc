@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 
 #include "host/journal_stream.h"
+#include "host/outside_bytes.h"
 
 namespace vortelin {
 namespace {
@@ -31,39 +31,52 @@ bool sameTerminal(int first, int second) {
          one.st_rdev == other.st_rdev;
 }
 
-// Writes the pieces as one line, without memory of its own: a note may
-// tell of memory run out.
+// Writes all of `bytes` to standard error; a refusal loses the rest.
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    iovec vector{const_cast<char*>(bytes.data()), bytes.size()};
+    const ssize_t written = ::writev(2, &vector, 1);
+    if (written < 0 && errno == EINTR) continue;
+    // A write of nothing with something left ends it, as a refusal does.
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// A line gathered in place, without memory of its own (a note may tell of
+// memory run out), and written in one write when it fits.
+class LineWriter {
+ public:
+  void append(std::string_view piece) {
+    while (!piece.empty()) {
+      if (size_ == sizeof buffer_) flush();
+      const std::size_t count = std::min(piece.size(), sizeof buffer_ - size_);
+      std::copy_n(piece.data(), count, buffer_ + size_);
+      size_ += count;
+      piece.remove_prefix(count);
+    }
+  }
+  void flush() {
+    writeAll({buffer_, size_});
+    size_ = 0;
+  }
+
+ private:
+  char buffer_[4096];
+  std::size_t size_ = 0;
+};
+
+// Writes the pieces as one line, every byte of `text` outside printable
+// ASCII escaped, so that what it quotes cannot split it, give it a
+// priority of the journal or reach a terminal as a control.
 void writeLine(bool journal, NotePriority priority, std::string_view prefix,
                std::string_view text) {
-  const std::string_view lead = !journal                          ? ""
-                                : priority == NotePriority::error ? "<3>"
-                                                                  : "<4>";
-  std::string_view pieces[] = {lead, prefix, text, "\n"};
-  std::size_t first = 0;
-  while (first < std::size(pieces)) {
-    iovec vectors[std::size(pieces)];
-    int count = 0;
-    for (std::size_t i = first; i < std::size(pieces); ++i) {
-      vectors[count].iov_base = const_cast<char*>(pieces[i].data());
-      vectors[count].iov_len = pieces[i].size();
-      ++count;
-    }
-    ssize_t written = ::writev(2, vectors, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return;
-    // What was written comes off the front; a write of nothing with
-    // something left ends it, as a refusal does.
-    bool progressed = written > 0;
-    while (first < std::size(pieces)) {
-      const auto taken =
-          std::min(static_cast<std::size_t>(written), pieces[first].size());
-      pieces[first].remove_prefix(taken);
-      written -= static_cast<ssize_t>(taken);
-      if (!pieces[first].empty()) break;
-      ++first;
-    }
-    if (!progressed && first < std::size(pieces)) return;
-  }
+  LineWriter line;
+  line.append(!journal ? "" : priority == NotePriority::error ? "<3>" : "<4>");
+  line.append(prefix);
+  appendEscaped(line, text);
+  line.append("\n");
+  line.flush();
 }
 
 }  // namespace
