@@ -113,6 +113,15 @@ class ScratchDirectory {
     }
   }
 
+  // Whether the file system of this directory is blind to case (FAT, say):
+  // a name is found in another case too.
+  bool foldsCase() const {
+    addFile(".Case-probe", "");
+    const bool folds = exists(".cASE-PROBE");
+    std::filesystem::remove(*this / ".Case-probe");
+    return folds;
+  }
+
   bool exists(std::string_view relative) const {
     std::error_code ignored;
     return std::filesystem::symlink_status(*this / relative, ignored).type() !=

@@ -65,8 +65,10 @@ class PosixFileSystemTest : public ::testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, LookupFindsEachPartAsDosWould) {
+  const bool foldsCase = scratch.foldsCase();
   for (const testing::LookupCase& c : testing::lookupCases()) {
     SCOPED_TRACE(c.what);
+    if (foldsCase && !testing::holdsWhereCaseIsFolded(c.disk)) continue;
     ScratchDirectory disk;
     for (const std::string& file : c.disk) disk.addFile(file, file);
     WorkingDirectory there(disk.path());

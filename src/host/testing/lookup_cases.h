@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,37 @@ inline std::string lookupFailure(HostError error) {
   return "error " + std::to_string(static_cast<int>(error.kind()));
 }
 
-// How DOS finds each part of a name, for every file system to be held
-// against: the real one and the fake alike.
+// How DOS finds each part of a name, held against the host's lookup on
+// real directories, also on a file system that is blind to case where the
+// row can stand there (holdsWhereCaseIsFolded).
 struct LookupCase {
   const char* what;
   std::vector<std::string> disk;  // each file holds its own name
   std::string name;
   std::string found;  // contents opened, or lookupFailure(...)
 };
+
+// Whether a file system that is blind to case (FAT) can hold `disk` as it
+// stands: no two entries of one directory that differ only in case, no
+// entry that ends in a period, nothing but ASCII.
+inline bool holdsWhereCaseIsFolded(const std::vector<std::string>& disk) {
+  std::map<std::string, std::string> spellings;  // folded -> as given
+  for (const std::string& file : disk) {
+    for (std::size_t end = file.find('/');; end = file.find('/', end + 1)) {
+      const std::string path = file.substr(0, end);
+      if (path.ends_with('.')) return false;
+      std::string folded;
+      for (const char c : path) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        folded.push_back(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      }
+      const auto [spelled, fresh] = spellings.emplace(folded, path);
+      if (!fresh && spelled->second != path) return false;
+      if (end == std::string::npos) break;
+    }
+  }
+  return true;
+}
 
 inline std::vector<LookupCase> lookupCases() {
   return {
