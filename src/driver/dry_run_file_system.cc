@@ -53,6 +53,7 @@ Failure DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
       case HostError::none:
       case HostError::isDirectory:
       case HostError::accessDenied:
+      case HostError::unreadable:
       case HostError::notRegularFile:
         return refuse(HostError::alreadyExists,
                       "a file or directory stands there (in some case)");

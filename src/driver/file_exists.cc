@@ -7,17 +7,32 @@
 namespace vortelin {
 
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind) {
-  HostError answer = HostError::none;
+  Failure answer;
   return fileExists(files, name, kind, answer);
 }
 
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
-                HostError& answer) {
-  const Failure failure = files.probe(name, kind);
-  answer = failure.error;
-  if (failure == HostError::none) return true;
-  raiseHostFailure(HostOperation::exists, failure);
+                Failure& answer) {
+  answer = files.probe(name, kind);
+  if (answer == HostError::none) return true;
+  raiseHostFailure(HostOperation::exists, answer);
   return false;
+}
+
+bool testRefused(HostError answer) {
+  switch (answer.kind()) {
+    case HostError::Kind::none:
+    case HostError::Kind::notFound:
+    case HostError::Kind::pathNotFound:
+    case HostError::Kind::isDirectory:
+    case HostError::Kind::notRegularFile:
+    case HostError::Kind::unreadable:
+    case HostError::Kind::noSuchDrive:
+    case HostError::Kind::aboveRoot:
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace vortelin

@@ -14,6 +14,13 @@ bool fileExists(FileSystem& files, const DosPath& name, FileKind kind);
 // The same, giving the host's answer in `answer` (pathNotFound when a
 // directory of the name does not exist, say).
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
-                HostError& answer);
+                Failure& answer);
+
+// Whether an existence test that answered `answer` could not test the name
+// at all: the way to it, or the listing of its directory, was refused
+// (permissions, say). A name that is simply absent, a directory of it that
+// does not exist, a directory or a FIFO under it, a file this user may not
+// read, another drive and a climb above the root are answers, not this.
+bool testRefused(HostError answer);
 
 }  // namespace vortelin

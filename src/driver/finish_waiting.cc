@@ -74,9 +74,9 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
   raiseHostFailure(HostOperation::rename,
                    env.files.listWaiting(first, listing));
   if (!listing.refusal.empty()) {
-    state.queueNotes.push_back(
-        linuxDirectoryOf(first, Spelling::full) + "/.vortelin " +
-        listing.refusal + ": refused, so renames that need it cannot be made");
+    state.queueRefusal = linuxDirectoryOf(first, Spelling::full) +
+                         "/.vortelin " + listing.refusal +
+                         ": refused, so renames that need it cannot be made";
   }
   for (const WaitingPacket& waiting : listing.waiting) {
     if (waiting.anotherTaker) {

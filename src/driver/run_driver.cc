@@ -84,6 +84,9 @@ void tellEnd(Env& env, const RunOptions& options, const RunState& state,
   for (const std::string& note : state.queueNotes) {
     env.errors.note(NotePriority::warning, note);
   }
+  if (!state.queueRefusal.empty() && !state.packetUntested) {
+    env.errors.note(NotePriority::warning, state.queueRefusal);
+  }
   for (const std::string& left : state.leftBehind) {
     env.errors.note(NotePriority::warning, left);
   }
@@ -168,9 +171,7 @@ int runOnConsole(Env& host, Console& console, const RunOptions& options,
     end = RunEnd::failed;
     cause = causeToTell(failure);
   }
-  if (end == RunEnd::completed && state.directoryMissing) {
-    end = RunEnd::directoryMissing;
-  }
+  if (end == RunEnd::completed) end = state.shortEnd;
   if (end == RunEnd::completed && !state.leftBehind.empty()) {
     end = RunEnd::savedButLeft;
   }

@@ -6,6 +6,7 @@
 
 #include "driver/command_line.h"
 #include "driver/held_output.h"
+#include "driver/run_end.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/error_code.h"
@@ -42,6 +43,12 @@ struct RunState {
   bool dryRun = false;
   // A packet's directory did not exist.
   bool directoryMissing = false;
+  // A packet could not be tested: the way to it, or the listing of its
+  // directory, was refused.
+  bool packetUntested = false;
+  // How a run that completes ends, by the first of the two above that it
+  // met: RunEnd::directoryMissing or RunEnd::packetUntested.
+  RunEnd shortEnd = RunEnd::completed;
   // Warnings for standard error, written once the run is over.
   std::vector<std::string> warnings;
   // What was finished in, or still waits in, the queue of the packet
@@ -52,6 +59,10 @@ struct RunState {
   // directory not synced): warnings for standard error, written once the
   // run is over, also on the terminal that shows the report.
   std::vector<std::string> leftBehind;
+  // Why the queue could not be listed, when it could not: told with the
+  // queue's notes unless a packet could not be tested, when the packet
+  // directory itself, not its queue, is what refused.
+  std::string queueRefusal;
   // Why the run stopped at the day's limit, when it did.
   FailureCause limitCause;
 

@@ -20,9 +20,34 @@ void reportLimitExceeded(Console& console) {
   console.printLine("");
 }
 
-std::string missingDirectoryWarning(const DosPath& packet) {
-  return "packet directory " + linuxDirectoryOf(packet) +
-         " does not exist: " + linuxPathOf(packet) + " cannot be saved";
+// Notes in `state` why the packet was not found when that is more than
+// its absence: a packet directory that does not exist, or a packet that
+// could not be tested because this user may not get to it.
+void noteAbsence(const DosPath& packet, const Failure& answer,
+                 RunState& state) {
+  const auto shortBy = [&state](RunEnd end) {
+    if (state.shortEnd == RunEnd::completed) state.shortEnd = end;
+  };
+  if (answer == HostError::pathNotFound) {
+    if (state.directoryMissing) return;
+    state.directoryMissing = true;
+    shortBy(RunEnd::directoryMissing);
+    state.warnings.push_back("packet directory " + linuxDirectoryOf(packet) +
+                             " does not exist: " + linuxPathOf(packet) +
+                             " cannot be saved");
+    return;
+  }
+  if (!testRefused(answer.error)) return;
+  state.packetUntested = true;
+  shortBy(RunEnd::packetUntested);
+  state.warnings.push_back(
+      "packet " + linuxPathOf(packet) +
+      " cannot be tested, so it is not saved: this user may not search or "
+      "list " +
+      linuxDirectoryOf(packet) + " or a directory above it (" +
+      std::string(answer.reason.empty() ? std::string_view("refused")
+                                        : answer.reason) +
+      ")");
 }
 
 }  // namespace
@@ -45,12 +70,9 @@ PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
   const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
   console.printLine("Working ...");
   // A packet is a regular file; a FIFO or a device under its name is none.
-  HostError answer = HostError::none;
+  Failure answer;
   if (!fileExists(env.files, packet, FileKind::regular, answer)) {
-    if (answer == HostError::pathNotFound && !state.directoryMissing) {
-      state.directoryMissing = true;
-      state.warnings.push_back(missingDirectoryWarning(packet));
-    }
+    noteAbsence(packet, answer, state);
     console.moveCursor(resultPos);
     console.printLine("Not Found - Unchanged!");
     return PacketOutcome::done;

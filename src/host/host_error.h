@@ -18,6 +18,7 @@ class HostError {
     pathNotFound,        // a directory of the path does not exist
     alreadyExists,       // the new name is taken (a case variant included)
     accessDenied,        // refused by permissions
+    unreadable,          // the file is there; this user may not read it
     isDirectory,         // a file was asked for and the name is a directory
     notRegularFile,      // a regular file was asked for and the name is not
     sharingOrLock,       // another holder's lock or sharing mode excludes us
@@ -49,10 +50,10 @@ class HostError {
 
   // Each kind without an error number of the system.
   static const HostError none, savedButLeft, notFound, pathNotFound,
-      alreadyExists, accessDenied, isDirectory, notRegularFile, sharingOrLock,
-      crossDevice, noSuchDrive, noCurrentDirectory, aboveRoot, heldOpen,
-      noMemory, noSpace, stashUnusable, hostIncomplete, other, writeProtected,
-      driveNotReady, unknownMedia, deviceFailure;
+      alreadyExists, accessDenied, unreadable, isDirectory, notRegularFile,
+      sharingOrLock, crossDevice, noSuchDrive, noCurrentDirectory, aboveRoot,
+      heldOpen, noMemory, noSpace, stashUnusable, hostIncomplete, other,
+      writeProtected, driveNotReady, unknownMedia, deviceFailure;
 
  private:
   Kind kind_ = Kind::none;
@@ -65,6 +66,7 @@ inline constexpr HostError HostError::notFound{Kind::notFound, 0};
 inline constexpr HostError HostError::pathNotFound{Kind::pathNotFound, 0};
 inline constexpr HostError HostError::alreadyExists{Kind::alreadyExists, 0};
 inline constexpr HostError HostError::accessDenied{Kind::accessDenied, 0};
+inline constexpr HostError HostError::unreadable{Kind::unreadable, 0};
 inline constexpr HostError HostError::isDirectory{Kind::isDirectory, 0};
 inline constexpr HostError HostError::notRegularFile{Kind::notRegularFile, 0};
 inline constexpr HostError HostError::sharingOrLock{Kind::sharingOrLock, 0};

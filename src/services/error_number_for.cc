@@ -26,6 +26,7 @@ ErrorCode openConfigNumberFor(HostError error) {
     case HostError::pathNotFound:
       return errc::pathNotFound;
     case HostError::accessDenied:
+    case HostError::unreadable:
     case HostError::isDirectory:
     case HostError::notRegularFile:
       return errc::pathFileAccessError;
@@ -47,6 +48,7 @@ ErrorCode renameNumberFor(HostError error) {
       return errc::pathNotFound;
     case HostError::alreadyExists:
     case HostError::accessDenied:
+    case HostError::unreadable:
     case HostError::isDirectory:
       return errc::fileAlreadyExists;
     case HostError::crossDevice:

@@ -26,6 +26,7 @@ const Row rows[] = {
     {E::pathNotFound,          76,  75,  0,     76,    0},
     {E::alreadyExists,         53,  75,  0,     58,    0},
     {E::accessDenied,          75,  75,  0,     58,    0},
+    {E::unreadable,            75,  75,  0,     58,    0},
     {E::isDirectory,           75,  75,  0,     58,    0},
     {E::notRegularFile,        75,  75,  0,     5,     0},
     {E::sharingOrLock,         70,  70,  0,     70,    0},

@@ -1,11 +1,13 @@
 // How a run ends, on real files: --exit-status tells the end (0 completed,
-// 1 error, 3 the day's limit, 4 a packet directory that does not exist),
+// 1 error, 3 the day's limit, 4 a packet directory that does not exist, 5
+// a packet that could not be tested),
 // the default status stays 0 at every end, the cause of a failure or of the
 // limit goes to standard error, and --quiet holds the report back until
 // there is something to say. The report itself never changes.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -113,6 +115,31 @@ std::vector<EndCase> endCases() {
   };
 }
 
+// Runs as the user nobody, which root can become; skipped otherwise.
+class ProgramTestAsOtherUser : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
+    if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0) {
+      GTEST_SKIP() << "needs root and " << setpriv << " to run as nobody";
+    }
+  }
+  // The run of vortelin as nobody, with --exit-status when `tellsEnd`.
+  static RunSetup asNobody(bool tellsEnd) {
+    RunSetup setup;
+    setup.program = setpriv;
+    // setpriv, still root, would make libfaketime's shared memory, which
+    // nobody may not open then; these runs show no date.
+    setup.fixedDate = false;
+    setup.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                       programPath()};
+    if (tellsEnd) setup.arguments.push_back("--exit-status");
+    return setup;
+  }
+  static constexpr const char* setpriv = "/usr/bin/setpriv";
+};
+
 class RunEndTest : public ProgramTest,
                    public testing::WithParamInterface<EndCase> {
  protected:
@@ -170,6 +197,64 @@ INSTANTIATE_TEST_SUITE_P(Ends, RunEndTest, testing::ValuesIn(endCases()),
                          [](const testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A spool that the user of the run may not search (mode 000) or may search
+// but not list (0733, where a packet in other case can only be found by
+// the listing) looks as empty as one without packets on the screen, but
+// is no empty spool: the status and standard error tell it apart. A packet
+// that this user may not read is absent, as DOS has it.
+TEST_F(ProgramTestAsOtherUser, SpoolThatCannotBeSearchedIsNoEmptySpool) {
+  const std::string untested =
+      "vortelin: packet SPOOL/OUTBOUND.PKT cannot be tested, so it is not "
+      "saved: this user may not search or list SPOOL or a directory above it "
+      "(Permission denied)\n"
+      "vortelin: packet SPOOL/OUTBOUND.MSG cannot be tested, so it is not "
+      "saved: this user may not search or list SPOOL or a directory above it "
+      "(Permission denied)\n";
+  struct Case {
+    const char* name;
+    mode_t spoolMode;
+    const char* packet;
+    mode_t packetMode;
+    int status;  // with --exit-status
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"not searchable", 0000, "SPOOL/OUTBOUND.PKT", 0644, 5, untested},
+      {"not listable", 0733, "SPOOL/outbound.pkt", 0644, 5, untested},
+      {"packet unreadable", 0755, "SPOOL/OUTBOUND.PKT", 0000, 0, ""},
+  };
+  const std::string report = ExpectedReport()
+                                 .packet("SPOOL\\OUTBOUND.PKT")
+                                 .notFound()
+                                 .between()
+                                 .packet("SPOOL\\OUTBOUND.MSG")
+                                 .notFound()
+                                 .done();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    scratch.addFile("VORTELIN.DAT", configFile(kSpool));
+    scratch.addFile(c.packet, "packet");
+    ASSERT_EQ(::chmod((scratch / c.packet).c_str(), c.packetMode), 0);
+    ASSERT_EQ(::chmod((scratch / "SPOOL").c_str(), c.spoolMode), 0);
+    for (const bool tellsEnd : {false, true}) {
+      RunSetup setup = asNobody(tellsEnd);
+      setup.directory = scratch.path();
+      const RunResult result = runProgram(setup, scratch.besidePath(""));
+      EXPECT_TRUE(result.exited &&
+                  result.exitStatus == (tellsEnd ? c.status : 0))
+          << describeEnd(result);
+      EXPECT_EQ(result.errorOutput, c.errors);
+      EXPECT_EQ(readable(result.output), readable(report));
+    }
+    ASSERT_EQ(::chmod((scratch / "SPOOL").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((scratch / c.packet).c_str(), 0644), 0);
+    EXPECT_EQ(scratch.list(), (Listing{{"SPOOL/", ""},
+                                       {c.packet, "packet"},
+                                       {"VORTELIN.DAT", configFile(kSpool)}}));
+  }
+}
 
 }  // namespace
 }  // namespace vortelin::e2e

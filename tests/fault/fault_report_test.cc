@@ -169,6 +169,8 @@ std::vector<FaultCase> faultCases() {
       {"DirectoryReadOnADriveWithoutMedium", "getdents64@SPOOL=ENOMEDIUM",
        kPacket, failedRename(71), kPacket, "getdents64 ENOMEDIUM",
        "vortelin: SPOOL/OU060190.PKT: No medium found\n"},
+      // Refused even a look at (as in a spool this user may not search):
+      // absent on the screen, and said to be untested.
       {"UnreadablePacketIsAbsent", "openat@OUTBOUND.PKT=EACCES", kPacket,
        ExpectedReport()
            .packet("SPOOL\\OUTBOUND.PKT")
@@ -177,7 +179,10 @@ std::vector<FaultCase> faultCases() {
            .packet("SPOOL\\OUTBOUND.MSG")
            .notFound()
            .done(),
-       kPacket, "openat EACCES OUTBOUND.PKT"},
+       kPacket, "openat EACCES OUTBOUND.PKT",
+       "vortelin: packet SPOOL/OUTBOUND.PKT cannot be tested, so it is not "
+       "saved: this user may not search or list SPOOL or a directory above "
+       "it (Permission denied)\n"},
       // It counts as absent, but the rename never replaces it.
       {"UnreadableCandidateIsNeverOverwritten", "openat@OU060190.PKT=EACCES",
        kPacketAndKept, failedRename(58), kPacketAndKept,

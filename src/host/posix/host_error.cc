@@ -22,6 +22,7 @@ std::string_view ownWordsFor(HostError::Kind kind) {
     case alreadyExists:
       return "the new name is taken";
     case accessDenied:
+    case unreadable:
       return "Permission denied";
     case isDirectory:
       return "Is a directory";

@@ -54,6 +54,15 @@ HostError locate(const DosPath& path, int flags, Located& found) {
                    FailedName::file, found.opened, &found.name);
 }
 
+// The answer when the file was found but may not be read: a file the
+// system refuses to open for reading is simply absent, unlike one that
+// this user cannot get to, which cannot be tested at all.
+HostError readingRefusal(int error) {
+  const HostError answer = hostErrorOf(error);
+  if (answer != HostError::accessDenied) return answer;
+  return HostError{HostError::Kind::unreadable, error};
+}
+
 // What a failed reopen through /proc/self/fd of a file just looked at
 // means. Without /proc the file could only be opened by name again: the
 // host lacks what the test needs. With it, a missing or stale file is one
@@ -61,7 +70,7 @@ HostError locate(const DosPath& path, int flags, Located& found) {
 // directory that another program changes) says even while its cache
 // still showed it: the name is not there.
 HostError reopenFailure(int error) {
-  if (error != ENOENT && error != ESTALE) return hostErrorOf(error);
+  if (error != ENOENT && error != ESTALE) return readingRefusal(error);
   struct stat status;
   if (::stat("/proc/self/fd", &status) != 0 || !S_ISDIR(status.st_mode)) {
     return HostError::hostIncomplete;
