@@ -56,6 +56,11 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
     if (failure == HostError::savedButLeft) {
       state.leftBehind.push_back(saved + ", but " +
                                  std::string(failure.detail.text()));
+    } else if (!state.dryRun && env.errors.isJournalStream()) {
+      // The journal has a line for each packet saved, this one's too.
+      state.saved.push_back("saved " + queueName(packet, waiting.entry) +
+                            " as " +
+                            linuxPathOf(candidate.path, Spelling::full));
     } else {
       state.queueNotes.push_back(saved);
     }

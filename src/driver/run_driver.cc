@@ -81,6 +81,11 @@ void letOutForFailure(RunState& state) {
 // as it was found.
 void tellEnd(Env& env, const RunOptions& options, const RunState& state,
              const std::optional<FailureCause>& cause) {
+  if (env.errors.isJournalStream()) {
+    for (const std::string& saved : state.saved) {
+      env.errors.note(NotePriority::notice, saved);
+    }
+  }
   for (const std::string& note : state.queueNotes) {
     env.errors.note(NotePriority::warning, note);
   }

@@ -55,6 +55,10 @@ struct RunState {
   // directory: written once the run is over, also on the terminal that
   // shows the report, which does not tell of it.
   std::vector<std::string> queueNotes;
+  // Each packet saved, "saved OLD as NEW", in the order of the renames:
+  // told at notice, once the run is over, where standard error is the
+  // journal's stream.
+  std::vector<std::string> saved;
   // What saves that worked left behind (a queue name, the queue, a
   // directory not synced): warnings for standard error, written once the
   // run is over, also on the terminal that shows the report.

@@ -178,5 +178,44 @@ TEST(RunDriverOptionsTest, DryRunRenamesNothingAndSaysSo) {
                 "would do"});
 }
 
+// Each packet saved gets a line at notice where standard error is the
+// journal's stream, and none elsewhere; a dry run saves none, and a quiet
+// run that finds nothing stays silent.
+TEST(RunDriverOptionsTest, EachPacketSavedIsToldOnTheJournalAlone) {
+  struct Case {
+    const char* name;
+    bool journal;
+    std::vector<std::string> packets;
+    RunOptions options;
+    std::vector<std::string> notices;
+  };
+  RunOptions quiet, dry;
+  quiet.quiet = true;
+  dry.dryRun = true;
+  const std::vector<std::string> both = {"OUTBOUND.PKT", "OUTBOUND.MSG"};
+  const std::vector<Case> cases = {
+      {"journal",
+       true,
+       both,
+       {},
+       {"saved /SPOOL/OUTBOUND.PKT as /SPOOL/OU060190.PKT",
+        "saved /SPOOL/OUTBOUND.MSG as /SPOOL/OU060190.MSG"}},
+      {"terminal or mail", false, both, {}, {}},
+      {"dry run", true, both, dry, {}},
+      {"quiet and idle", true, {}, quiet, {}},
+  };
+  for (const Case& c : cases) {
+    FakeEnv host;
+    prepare(host, {"", config, c.packets, true, 0, {}, {}});
+    host.errors.journal = c.journal;
+    runDriver(host.env, c.options);
+    EXPECT_EQ(texts(host.errors, NotePriority::notice), c.notices) << c.name;
+    if (c.options.quiet) {
+      EXPECT_TRUE(host.errors.notes.empty()) << c.name;
+      EXPECT_TRUE(host.output.bytes.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortelin

@@ -80,8 +80,11 @@ PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
   state.somethingToSay();
   FailureCause limitCause;
   std::string left;
-  const PacketOutcome outcome = renameToDatedName(
-      env, console, config, packet, packetExt, resultPos, limitCause, left);
+  std::string saved;
+  const PacketOutcome outcome =
+      renameToDatedName(env, console, config, packet, packetExt, resultPos,
+                        limitCause, left, saved);
+  if (!saved.empty() && !state.dryRun) state.saved.push_back(saved);
   if (outcome == PacketOutcome::limitExceeded) state.limitCause = limitCause;
   if (!left.empty()) state.leftBehind.push_back(left);
   return outcome;
@@ -91,7 +94,7 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
                                 const PacketConfig& config,
                                 const DosPath& packet, const Text& packetExt,
                                 CursorPos resultPos, FailureCause& limitCause,
-                                std::string& left) {
+                                std::string& left, std::string& saved) {
   DatedSeries series(env.clock, config, packetExt);
   const std::optional<DatedCandidate> chosen =
       series.search([&](const DatedCandidate& candidate) {
@@ -102,6 +105,7 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
   if (chosen) {
     std::string leftByRename;
     renameFile(env.files, packet, chosen->path, &leftByRename);
+    saved = "saved " + linuxPathOf(packet) + " as " + linuxPathOf(chosen->path);
     if (!leftByRename.empty()) {
       left = linuxPathOf(packet) + " saved as " + linuxPathOf(chosen->path) +
              ", but " + leftByRename;

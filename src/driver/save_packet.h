@@ -33,10 +33,11 @@ Text packetNameOf(const PacketConfig& config, const Text& packetExt);
 // free name of its day's series, writing each candidate at `resultPos`
 // before it is tested. When all dailyPacketLimit names are taken, writes
 // the limit message instead, renames nothing, and gives the cause in
-// `limitCause`. What a rename that worked left behind is told in `left`.
+// `limitCause`. A rename that worked is told in `saved` ("saved OLD as
+// NEW"), and what it left behind in `left`.
 [[nodiscard]] PacketOutcome renameToDatedName(
     Env& env, Console& console, const PacketConfig& config,
     const DosPath& packet, const Text& packetExt, CursorPos resultPos,
-    FailureCause& limitCause, std::string& left);
+    FailureCause& limitCause, std::string& left, std::string& saved);
 
 }  // namespace vortelin

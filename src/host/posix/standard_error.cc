@@ -14,7 +14,7 @@
 namespace vortelin {
 namespace {
 
-bool isJournalStream(int fd) {
+bool namedByJournalStream(int fd) {
   struct stat status;
   return ::fstat(fd, &status) == 0 &&
          journalStreamNames(std::getenv("JOURNAL_STREAM"), status.st_dev,
@@ -72,7 +72,10 @@ class LineWriter {
 void writeLine(bool journal, NotePriority priority, std::string_view prefix,
                std::string_view text) {
   LineWriter line;
-  line.append(!journal ? "" : priority == NotePriority::error ? "<3>" : "<4>");
+  line.append(!journal                            ? ""
+              : priority == NotePriority::error   ? "<3>"
+              : priority == NotePriority::warning ? "<4>"
+                                                  : "<5>");
   line.append(prefix);
   appendEscaped(line, text);
   line.append("\n");
@@ -82,7 +85,7 @@ void writeLine(bool journal, NotePriority priority, std::string_view prefix,
 }  // namespace
 
 PosixStandardError::PosixStandardError()
-    : journal_(isJournalStream(2)), showsScreen_(sameTerminal(1, 2)) {}
+    : journal_(namedByJournalStream(2)), showsScreen_(sameTerminal(1, 2)) {}
 
 void PosixStandardError::note(NotePriority priority, std::string_view text) {
   writeLine(journal_, priority, "vortelin: ", text);

@@ -13,6 +13,8 @@ class PosixStandardError : public StandardError {
   void line(NotePriority priority, std::string_view text) override;
   // Tested once, when made: both descriptors are terminals, the same one.
   bool showsScreen() const override { return showsScreen_; }
+  // Tested once, when made: JOURNAL_STREAM names descriptor 2's file.
+  bool isJournalStream() const override { return journal_; }
 
  private:
   bool journal_;

@@ -18,6 +18,7 @@ class FakeStandardError : public StandardError {
   // The lines written without the program's name.
   std::vector<Note> lines;
   bool screen = false;
+  bool journal = false;
   void note(NotePriority priority, std::string_view text) override {
     notes.push_back(Note{priority, std::string(text)});
   }
@@ -25,6 +26,7 @@ class FakeStandardError : public StandardError {
     lines.push_back(Note{priority, std::string(text)});
   }
   bool showsScreen() const override { return screen; }
+  bool isJournalStream() const override { return journal; }
 };
 
 }  // namespace vortelin::testing
