@@ -1,6 +1,5 @@
 #include "host/posix/rename_calls.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -15,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+
+#include "host/posix/scan_directory.h"
 
 namespace vortelin {
 
@@ -146,30 +147,15 @@ std::time_t RenameCalls::now() { return ::time(nullptr); }
 
 int RenameCalls::entries(int directory, std::vector<std::string>& names) {
   names.clear();
-  // A description of its own, so that the reading starts at the beginning.
-  const int own = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return -1;
-  DIR* const listing = ::fdopendir(own);
-  if (listing == nullptr) {
-    const int error = errno;
-    ::close(own);
-    errno = error;
-    return -1;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* const entry = ::readdir(listing);
-    if (entry == nullptr) break;
-    if (std::strcmp(entry->d_name, ".") == 0 ||
-        std::strcmp(entry->d_name, "..") == 0) {
-      continue;
+  const HostError error = readDirectory(directory, [&names](const char* name) {
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+      names.emplace_back(name);
     }
-    names.emplace_back(entry->d_name);
-  }
-  const int error = errno;
-  ::closedir(listing);
-  errno = error;
-  return error == 0 ? 0 : -1;
+    return true;
+  });
+  if (error == HostError::none) return 0;
+  errno = error.number() != 0 ? error.number() : EIO;
+  return -1;
 }
 
 int RenameCalls::close(int fd) { return ::close(fd); }

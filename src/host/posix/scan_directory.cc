@@ -73,6 +73,15 @@ HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
   if (worthProbing(directory, searches)) {
     return probeSpellings(directory, searches);
   }
+  return readDirectory(directory, [searches](const char* name) {
+    for (EntrySearch* search : searches) search->consider(name);
+    return !std::ranges::all_of(searches, &EntrySearch::settled);
+  });
+}
+
+HostError readDirectory(int directory,
+                        const std::function<bool(const char* name)>& each) {
+  // A description of its own, so that the reading starts at the beginning.
   UniqueFd listing(
       ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.valid()) return hostErrorOf(errno, FailedName::directory);
@@ -86,11 +95,8 @@ HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
     }
     for (ssize_t offset = 0; offset < length;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-      for (EntrySearch* search : searches) search->consider(entry->d_name);
+      if (!each(entry->d_name)) return HostError::none;
       offset += entry->d_reclen;
-    }
-    if (std::ranges::all_of(searches, &EntrySearch::settled)) {
-      return HostError::none;
     }
   }
 }

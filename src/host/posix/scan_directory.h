@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,5 +17,13 @@ namespace vortelin {
 // Memory does not grow with the directory. Failures are about the
 // directory itself.
 HostError scanDirectory(int directory, std::span<EntrySearch* const> searches);
+
+// The one reader of a directory's entries: offers `each` the name of every
+// entry of `directory` (any descriptor of it, or AT_FDCWD), "." and ".."
+// included, read once from its start, until `each` answers false. Memory
+// does not grow with the directory. Failures are about the directory
+// itself.
+HostError readDirectory(int directory,
+                        const std::function<bool(const char* name)>& each);
 
 }  // namespace vortelin
