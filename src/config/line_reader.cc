@@ -33,7 +33,7 @@ void LineReader::open(std::string_view name) {
   }
   FileHandle file = -1;
   raiseHostFailure(HostOperation::openConfig,
-                   files_.open(parseDosPath(name), file));
+                   files_.openConfig(parseDosPath(name), file));
   file_ = file;
   isOpen_ = true;
   atEnd_ = false;

@@ -71,7 +71,7 @@ class Checker {
 bool Checker::readBytes() {
   FileHandle file = -1;
   if (const Failure failure =
-          env_.files.open(parseDosPath(configFileName), file);
+          env_.files.openConfig(parseDosPath(configFileName), file);
       failure != HostError::none) {
     ++problems_;
     const FailureCause cause = causeOf(failure);

@@ -24,6 +24,9 @@ class DryRunFileSystem : public FileSystem {
   Failure open(const DosPath& name, FileHandle& file) override {
     return files_.open(name, file);
   }
+  Failure openConfig(const DosPath& name, FileHandle& file) override {
+    return files_.openConfig(name, file);
+  }
   Failure read(FileHandle file, std::span<char> buffer,
                std::size_t& count) override {
     return files_.read(file, buffer, count);

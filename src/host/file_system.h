@@ -40,6 +40,13 @@ class FileSystem {
   // for reading only; never creates it. notRegularFile for any other entry,
   // which is not opened at all, so that no read of the file can block.
   virtual Failure open(const DosPath& name, FileHandle& file) = 0;
+  // Opens the configuration file `name` as open() does. When the run has
+  // rights over files of other users (root, or capabilities that override
+  // file access), it takes only a file that no one else could have written:
+  // a symbolic link under the name is not followed, and the file must be
+  // owned by root or by the run's user, writable by neither group nor
+  // others, with one link; otherwise untrustedFile, before a byte is read.
+  virtual Failure openConfig(const DosPath& name, FileHandle& file) = 0;
   // Reads up to buffer.size() bytes into `buffer`; count 0 is the end.
   virtual Failure read(FileHandle file, std::span<char> buffer,
                        std::size_t& count) = 0;

@@ -31,6 +31,9 @@ class HostError {
     noSpace,             // the file system is full (or the user's quota)
     stashUnusable,       // the queue of a rename cannot be used or was refused
     hostIncomplete,      // the host lacks what the call needs (/proc/self/fd)
+    untrustedFile,       // a privileged run may not take the file as it stands
+    unsafeLink,          // a link of another user's into a directory of a
+                         // different owner, which a privileged run refuses
     other,               // any other refusal
     // Device-level failures:
     writeProtected,  // read-only medium or file system
@@ -52,8 +55,9 @@ class HostError {
   static const HostError none, savedButLeft, notFound, pathNotFound,
       alreadyExists, accessDenied, unreadable, isDirectory, notRegularFile,
       sharingOrLock, crossDevice, noSuchDrive, noCurrentDirectory, aboveRoot,
-      heldOpen, noMemory, noSpace, stashUnusable, hostIncomplete, other,
-      writeProtected, driveNotReady, unknownMedia, deviceFailure;
+      heldOpen, noMemory, noSpace, stashUnusable, hostIncomplete, untrustedFile,
+      unsafeLink, other, writeProtected, driveNotReady, unknownMedia,
+      deviceFailure;
 
  private:
   Kind kind_ = Kind::none;
@@ -80,6 +84,8 @@ inline constexpr HostError HostError::noMemory{Kind::noMemory, 0};
 inline constexpr HostError HostError::noSpace{Kind::noSpace, 0};
 inline constexpr HostError HostError::stashUnusable{Kind::stashUnusable, 0};
 inline constexpr HostError HostError::hostIncomplete{Kind::hostIncomplete, 0};
+inline constexpr HostError HostError::untrustedFile{Kind::untrustedFile, 0};
+inline constexpr HostError HostError::unsafeLink{Kind::unsafeLink, 0};
 inline constexpr HostError HostError::other{Kind::other, 0};
 inline constexpr HostError HostError::writeProtected{Kind::writeProtected, 0};
 inline constexpr HostError HostError::driveNotReady{Kind::driveNotReady, 0};

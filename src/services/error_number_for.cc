@@ -29,6 +29,7 @@ ErrorCode openConfigNumberFor(HostError error) {
     case HostError::unreadable:
     case HostError::isDirectory:
     case HostError::notRegularFile:
+    case HostError::untrustedFile:
       return errc::pathFileAccessError;
     case HostError::noCurrentDirectory:
       return errc::deviceUnavailable;
@@ -45,6 +46,7 @@ ErrorCode renameNumberFor(HostError error) {
     case HostError::notFound:
       return errc::fileNotFound;
     case HostError::pathNotFound:
+    case HostError::unsafeLink:  // as a directory of the path that is not
       return errc::pathNotFound;
     case HostError::alreadyExists:
     case HostError::accessDenied:

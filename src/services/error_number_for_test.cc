@@ -39,6 +39,8 @@ const Row rows[] = {
     {E::noSpace,               53,  75,  0,     5,     0},
     {E::stashUnusable,         53,  75,  0,     75,    0},
     {E::hostIncomplete,        53,  75,  5,     5,     0},
+    {E::untrustedFile,         75,  75,  0,     5,     0},
+    {E::unsafeLink,            53,  75,  0,     76,    0},
     {E::other,                 53,  75,  0,     5,     0},
     {E::writeProtected,        70,  70,  70,    70,    70},
     {E::driveNotReady,         71,  71,  71,    71,    71},

@@ -150,11 +150,13 @@ TEST_P(SpecialEntryTest, UnderACandidatesNameCountsAsTaken) {
   EXPECT_EQ(readable(result.output), readable(report));
 }
 
+// As a user without rights over others' files, who may take a link of its
+// own for VORTELIN.DAT (a privileged run follows none: privileged_test.cc).
 TEST_P(SpecialEntryTest, InPlaceOfTheConfigurationIsRefusedUnread) {
   GetParam().make(scratch_ / "VORTELIN.DAT");
   scratch_.addFile("SPOOL/OUTBOUND.PKT", "packet");
 
-  RunResult result = run({}, GetParam().configErrors);
+  RunResult result = run(unprivileged(), GetParam().configErrors);
 
   EXPECT_EQ(readable(result.output), readable(ExpectedReport().trap(75)));
   EXPECT_EQ(scratch_.contentsOf("SPOOL/OUTBOUND.PKT"), "packet");
@@ -216,10 +218,11 @@ TEST_F(ProgramTest, ConfigurationFifoWithASilentWriterIsNeverRead) {
 }
 
 // VORTELIN.DAT as a link to /dev/zero: NUL bytes without end, all dropped,
-// so a run that reads never ends; `timeout` ends such a run.
+// so a run that reads never ends; `timeout` ends such a run. As a user
+// without rights over others' files, who may take a link of its own.
 TEST_F(ProgramTest, ConfigurationLinkToAnEndlessDeviceIsNeverRead) {
   std::filesystem::create_symlink("/dev/zero", scratch_ / "VORTELIN.DAT");
-  RunSetup setup;
+  RunSetup setup = unprivileged();
   setup.program = "/usr/bin/timeout";
   setup.arguments = {"-s", "KILL", "30", programPath()};
 

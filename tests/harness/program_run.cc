@@ -1,6 +1,8 @@
 #include "harness/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,12 @@ void passSanitizerSettings(std::vector<std::string>& environment) {
 }
 
 }  // namespace
+
+std::optional<RunAs> nobodyUser() {
+  const passwd* entry = ::getpwnam("nobody");
+  if (entry == nullptr) return std::nullopt;
+  return RunAs{entry->pw_uid, entry->pw_gid};
+}
 
 std::string describeEnd(const RunResult& result) {
   std::string text =
@@ -108,6 +116,7 @@ namespace {
 // process with threads, on data made beforehand.
 [[noreturn]] void becomeProgram(const char* directory, const char* outPath,
                                 const char* errPath, long addressSpaceLimitKb,
+                                const std::optional<RunAs>& user,
                                 const char* program, char* const argv[],
                                 char* const envp[]) {
   removeOwnFaketimeLeftovers();
@@ -115,9 +124,16 @@ namespace {
   const int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-      dup2(err, 2) < 0 || chdir(directory) != 0) {
+      dup2(err, 2) < 0) {
     _exit(127);
   }
+  // The user first, so that the working directory is entered with its
+  // rights.
+  if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 ||
+               setuid(user->uid) != 0)) {
+    _exit(127);
+  }
+  if (chdir(directory) != 0) _exit(127);
   for (int fd : {in, out, err}) {
     if (fd > 2) close(fd);
   }
@@ -148,8 +164,8 @@ pid_t startProgram(const RunSetup& setup, const std::string& outPath,
   if (child < 0) throw std::runtime_error("cannot start " + program);
   if (child == 0) {
     becomeProgram(setup.directory.c_str(), outPath.c_str(), errPath.c_str(),
-                  setup.addressSpaceLimitKb, program.c_str(), argv.data(),
-                  envp.data());
+                  setup.addressSpaceLimitKb, setup.user, program.c_str(),
+                  argv.data(), envp.data());
   }
   return child;
 }

@@ -2,10 +2,21 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vortelin::harness {
+
+// A user a run can become: its user and group, with no further groups.
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
+};
+
+// The user "nobody" of the host, the other user of the tests that a run
+// as root must not obey; nothing when the host has none.
+std::optional<RunAs> nobodyUser();
 
 // How the built program is started for one run.
 struct RunSetup {
@@ -29,6 +40,9 @@ struct RunSetup {
   // Further NAME=value settings of the program's environment; each replaces
   // the harness's own setting of that name.
   std::vector<std::string> environment;
+  // The user the run becomes (a test run as root only); the test's own
+  // when unset. Standard output and error are opened before, as the test's.
+  std::optional<RunAs> user;
 };
 
 // How one run ended and what it wrote.

@@ -1,5 +1,9 @@
 #include "harness/program_test.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace vortelin::harness {
 
 std::string configFile(const std::vector<std::string>& lines) {
@@ -16,6 +20,30 @@ void ProgramTest::SetUp() {
 
 void ProgramTest::writeConfig(const std::vector<std::string>& lines) {
   scratch_.addFile("VORTELIN.DAT", configFile(lines));
+}
+
+void ProgramTest::giveScratchTo(const RunAs& user) {
+  namespace fs = std::filesystem;
+  const auto give = [&user](const fs::path& path) {
+    if (::lchown(path.c_str(), user.uid, user.gid) != 0) {
+      ADD_FAILURE() << "cannot give " << path << " to uid " << user.uid;
+    }
+  };
+  give(scratch_.path());
+  for (const auto& entry : fs::recursive_directory_iterator(scratch_.path())) {
+    give(entry.path());
+  }
+}
+
+RunSetup ProgramTest::unprivileged(RunSetup setup) {
+  if (::geteuid() != 0) return setup;
+  setup.user = nobodyUser();
+  if (!setup.user) {
+    ADD_FAILURE() << "no user nobody to run as";
+    return setup;
+  }
+  giveScratchTo(*setup.user);
+  return setup;
 }
 
 void ScreenTest::SetUp() {

@@ -24,6 +24,14 @@ class ProgramTest : public testing::Test {
 
   // Writes VORTELIN.DAT with `lines`, each ended by CR LF.
   void writeConfig(const std::vector<std::string>& lines);
+  // Gives the scratch directory and everything in it to `user` (a link
+  // itself, not what it leads to), so that a run as that user works in a
+  // directory of its own.
+  void giveScratchTo(const RunAs& user);
+  // `setup` for a run without rights over other users' files, in a scratch
+  // directory of its own: as the user nobody, given the scratch directory,
+  // when the test runs as root; as it is otherwise.
+  RunSetup unprivileged(RunSetup setup = {});
   // Runs the program in the scratch directory; every run must end by exit
   // with status 0, whatever it reports, and write `errors` to standard
   // error.

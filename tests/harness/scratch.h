@@ -95,7 +95,13 @@ class ScratchDirectory {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + file.string());
+    // Writable by its owner alone, whatever the umask: a run as root takes
+    // no VORTELIN.DAT that group or others may write. A file system without
+    // modes (FAT) has its own, which stay.
+    std::error_code noModes;
+    std::filesystem::permissions(file, std::filesystem::perms(0644), noModes);
   }
   // Creates the directory `relative` and its parents.
   void addDirectory(std::string_view relative) const {

@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "dos/entry_search.h"
 #include "host/linux_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
+#include "host/posix/privilege.h"
 #include "host/posix/rename_path.h"
 #include "host/posix/resolve_dos_path.h"
 #include "host/posix/same_file.h"
+#include "host/posix/trusted_file.h"
 #include "host/posix/waiting_packets.h"
 
 namespace vortelin {
@@ -120,6 +123,43 @@ Failure PosixFileSystem::open(const DosPath& name, FileHandle& file) {
     return failureOf(error, "", [&name](Failure& failure) {
       failure.path.append(linuxPathOf(name));
     });
+  }
+  openFiles_.push_back(OpenFile{opened.get(), name.name});
+  file = opened.release();
+  return HostError::none;
+}
+
+Failure PosixFileSystem::openConfig(const DosPath& name, FileHandle& file) {
+  if (!runsPrivileged()) return open(name, file);
+  const auto onName = [&name](Failure& failure) {
+    failure.path.append(linuxPathOf(name));
+  };
+  UniqueFd looked, opened;
+  std::string spelling;
+  if (HostError error = lookAtDosPath(name, looked, spelling);
+      error != HostError::none) {
+    return failureOf(error, "", onName);
+  }
+  struct stat status;
+  if (::fstat(looked.get(), &status) != 0) {
+    return failureOf(hostErrorOf(errno), "", onName);
+  }
+  std::optional<std::string> distrust;
+  try {
+    distrust = distrustOf(status, ::geteuid(), spelling);
+  } catch (const std::bad_alloc&) {
+    // Without memory to say why, the file is refused all the same.
+    return Failure(HostError::untrustedFile);
+  }
+  if (distrust) {
+    return failureOf(HostError::untrustedFile, "", [&](Failure& failure) {
+      failure.path.append(name.rooted ? "/" + spelling : spelling);
+      failure.detail.append(*distrust);
+    });
+  }
+  if (HostError error = openLooked(looked, FileKind::regular, opened);
+      error != HostError::none) {
+    return failureOf(error, "", onName);
   }
   openFiles_.push_back(OpenFile{opened.get(), name.name});
   file = opened.release();

@@ -24,6 +24,7 @@ class PosixFileSystem : public FileSystem {
   ~PosixFileSystem() override;
 
   Failure open(const DosPath& name, FileHandle& file) override;
+  Failure openConfig(const DosPath& name, FileHandle& file) override;
   Failure read(FileHandle file, std::span<char> buffer,
                std::size_t& count) override;
   Failure close(FileHandle file) override;

@@ -28,6 +28,10 @@ std::string_view ownWordsFor(HostError::Kind kind) {
       return "Is a directory";
     case notRegularFile:
       return "not a regular file";
+    case untrustedFile:
+      return "another user may have written it";
+    case unsafeLink:
+      return "a link of another user's into a directory of a different owner";
     case sharingOrLock:
       return "locked by another program";
     case crossDevice:

@@ -91,26 +91,43 @@ HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
       error != HostError::none) {
     return error;
   }
+  return openLooked(found.opened, kind, file);
+}
+
+HostError lookAtDosPath(const DosPath& path, UniqueFd& looked,
+                        std::string& spelling) {
+  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
+  Located found;
+  if (HostError error = locate(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, found);
+      error != HostError::none) {
+    return error;
+  }
+  looked = std::move(found.opened);
+  spelling = std::move(found.name);
+  return HostError::none;
+}
+
+HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {
   struct stat status;
-  if (::fstat(found.opened.get(), &status) != 0) return hostErrorOf(errno);
+  if (::fstat(looked.get(), &status) != 0) return hostErrorOf(errno);
   if (S_ISDIR(status.st_mode)) return HostError::isDirectory;
-  const std::string looked =
-      "/proc/self/fd/" + std::to_string(found.opened.get());
+  const std::string path = "/proc/self/fd/" + std::to_string(looked.get());
   if (S_ISREG(status.st_mode)) {
-    UniqueFd reading(::open(looked.c_str(), fileFlags));
+    UniqueFd reading(::open(path.c_str(), fileFlags));
     if (!reading.valid()) return reopenFailure(errno);
     file = std::move(reading);
     return HostError::none;
   }
-  if (kind == FileKind::regular || S_ISSOCK(status.st_mode)) {
+  if (kind == FileKind::regular || S_ISSOCK(status.st_mode) ||
+      S_ISLNK(status.st_mode)) {
     return HostError::notRegularFile;
   }
   // A FIFO or a device is present when the run may read it; opening it
   // could block, or act on the device.
-  if (::faccessat(AT_FDCWD, looked.c_str(), R_OK, AT_EACCESS) != 0) {
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
     return reopenFailure(errno);
   }
-  file = std::move(found.opened);
+  file = std::move(looked);
   return HostError::none;
 }
 

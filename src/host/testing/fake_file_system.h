@@ -74,6 +74,10 @@ class FakeFileSystem : public FileSystem {
   // Makes the next call of `op` answer `error`.
   void failNext(Op op, HostError error) { faults[op].push_back(error); }
 
+  // The fake's files have no owners: every run may take any of them.
+  Failure openConfig(const DosPath& name, FileHandle& file) override {
+    return open(name, file);
+  }
   Failure open(const DosPath& name, FileHandle& file) override {
     if (HostError fault = takeFault(Op::open); fault != HostError::none) {
       return fault;
