@@ -20,21 +20,14 @@ struct HostErrorCase {
 };
 
 const HostErrorCase hostErrorCases[] = {
-    {HostError::notFound, 53, 75},
-    {HostError::pathNotFound, 76, 75},
-    {HostError::alreadyExists, 53, 75},
-    {HostError::accessDenied, 75, 75},
-    {HostError::isDirectory, 75, 75},
-    {HostError::sharingOrLock, 70, 70},
-    {HostError::crossDevice, 53, 75},
-    {HostError::noSuchDrive, 53, 75},
-    {HostError::noCurrentDirectory, 68, 75},
-    {HostError::noMemory, 7, 75},
-    {HostError::other, 53, 75},
-    {HostError::writeProtected, 70, 70},
-    {HostError::driveNotReady, 71, 71},
-    {HostError::unknownMedia, 72, 72},
-    {HostError::deviceFailure, 57, 57},
+    {HostError::notFound, 53, 75},           {HostError::pathNotFound, 76, 75},
+    {HostError::alreadyExists, 53, 75},      {HostError::accessDenied, 75, 75},
+    {HostError::isDirectory, 75, 75},        {HostError::sharingOrLock, 70, 70},
+    {HostError::crossDevice, 53, 75},        {HostError::noSuchDrive, 53, 75},
+    {HostError::noCurrentDirectory, 68, 75}, {HostError::noMemory, 7, 75},
+    {HostError::untrustedFile, 75, 75},      {HostError::other, 53, 75},
+    {HostError::writeProtected, 70, 70},     {HostError::driveNotReady, 71, 71},
+    {HostError::unknownMedia, 72, 72},       {HostError::deviceFailure, 57, 57},
 };
 
 const char* const configFile = "x\r\ny\r\nz\r\nw\r\n";

@@ -39,6 +39,8 @@ void LineReader::open(std::string_view name) {
   atEnd_ = false;
   putBack_ = noByte;
   bufferFill_ = bufferPos_ = 0;
+  consumed_ = 0;
+  stoppedAtBound_ = false;
 }
 
 Text LineReader::readLine() {
@@ -53,7 +55,9 @@ Text LineReader::readLine() {
   for (; byte != endOfFile; previous = byte, byte = nextByte()) {
     if (byte == nul) continue;
     if (byte == cr && previous != lf) {
-      const int after = nextByte();
+      // The line has ended: at the bound, an LF after it is left for the
+      // next line, which then stops there.
+      const int after = consumed_ == maxBytesRead ? endOfFile : nextByte();
       if (after != lf && after != endOfFile) putBack_ = after;
       break;
     }
@@ -84,6 +88,11 @@ int LineReader::nextByte() {
     return byte;
   }
   if (atEnd_) return endOfFile;
+  if (consumed_ == maxBytesRead) {
+    stoppedAtBound_ = true;
+    raise(errc::illegalFunctionCall,
+          FailureCause{"more than ", DecimalText(maxBytesRead), " bytes read"});
+  }
   if (bufferPos_ == bufferFill_) {
     std::size_t count = 0;
     raiseHostFailure(
@@ -97,6 +106,7 @@ int LineReader::nextByte() {
     }
   }
   const int byte = static_cast<unsigned char>(buffer_[bufferPos_++]);
+  ++consumed_;
   if (byte == endMark) {
     atEnd_ = true;
     return endOfFile;

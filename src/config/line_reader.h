@@ -24,6 +24,11 @@ class LineReader {
  public:
   // The longest line readLine returns.
   static constexpr std::size_t maxLineLength = 32766;
+  // The most bytes of the file the reader takes, NULs and line ends
+  // included: four lines of the longest length fit many times over, and a
+  // file of NULs without end (a sparse one of terabytes) is given up after
+  // a moment rather than read for hours.
+  static constexpr std::size_t maxBytesRead = 1024 * 1024;
 
   explicit LineReader(FileSystem& files);
   // Does not close the file: a reader abandoned by a failure leaves its file
@@ -40,9 +45,13 @@ class LineReader {
 
   // The next line. Raises errc::inputPastEndOfFile when the end was
   // reached before the line begins (also when the reader is not open),
-  // errc::illegalFunctionCall for a line longer than maxLineLength;
-  // std::bad_alloc when memory for the line runs out.
+  // errc::illegalFunctionCall for a line longer than maxLineLength, and
+  // when the line would need more than maxBytesRead bytes of the file in
+  // all; std::bad_alloc when memory for the line runs out.
   Text readLine();
+
+  // Whether the reader stopped at maxBytesRead.
+  bool stoppedAtBound() const { return stoppedAtBound_; }
 
   // Releases the file. Closing a reader that is not open does nothing.
   void close();
@@ -51,7 +60,8 @@ class LineReader {
   static constexpr int endOfFile = -1;
   static constexpr int noByte = -2;
 
-  // The next byte of the file (0-255), or endOfFile.
+  // The next byte of the file (0-255), or endOfFile. Raises
+  // errc::illegalFunctionCall when maxBytesRead bytes have been taken.
   int nextByte();
 
   FileSystem& files_;
@@ -62,6 +72,9 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t bufferFill_ = 0;
   std::size_t bufferPos_ = 0;
+  // The bytes taken from the file so far.
+  std::size_t consumed_ = 0;
+  bool stoppedAtBound_ = false;
 };
 
 }  // namespace vortelin

@@ -29,8 +29,10 @@ Text extensionOf(const Text& line) {
 
 // The cause of `failure`, raised while line `lineNumber` (1 to 4) was read
 // after `sawLf` told whether an earlier line held an LF, as the person who
-// wrote the file can mend it.
-FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf) {
+// wrote the file can mend it; `stoppedAtBound` tells whether the reader
+// stopped at its bound.
+FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf,
+                         bool stoppedAtBound) {
   const DecimalText number(static_cast<unsigned long>(lineNumber));
   if (failure.code == errc::inputPastEndOfFile) {
     if (sawLf) {
@@ -47,6 +49,14 @@ FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf) {
     const DecimalText lines(static_cast<unsigned long>(lineNumber - 1));
     return FailureCause{configFileName, ": the file ends after line ", lines,
                         "; four lines are needed"};
+  }
+  if (failure.code == errc::illegalFunctionCall && stoppedAtBound) {
+    return FailureCause{configFileName,
+                        ": more than ",
+                        DecimalText(LineReader::maxBytesRead),
+                        " bytes (NULs included) before the end of line ",
+                        number,
+                        "; four short lines are needed"};
   }
   if (failure.code == errc::illegalFunctionCall) {
     return FailureCause{configFileName, ": line ", number,
@@ -73,7 +83,8 @@ PacketConfig loadConfig(FileSystem& files) {
       sawLf = sawLf || lines[lineNumber - 1].find('\n') != Text::npos;
     }
   } catch (RunError& failure) {
-    failure.cause = lineCauseOf(failure, lineNumber, sawLf);
+    failure.cause =
+        lineCauseOf(failure, lineNumber, sawLf, reader.stoppedAtBound());
     throw;
   }
   const PacketConfig config = packetConfigOf(lines);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "config/line_reader.h"
 #include "host/testing/fake_file_system.h"
 #include "services/testing/failure_code.h"
 
@@ -147,6 +148,48 @@ TEST(LoadConfigTest, ABrokenFileFailsAndStaysOpenUntilTheRunEnds) {
         << broken.shape;
     EXPECT_EQ(files.closeAll(), HostError::none);
     EXPECT_TRUE(files.openNames().empty());
+  }
+}
+
+// The reader takes at most LineReader::maxBytesRead bytes of the file, the
+// NULs it drops included, so that a file of NULs without end is given up.
+TEST(LoadConfigTest, ReadingStopsAtItsBoundNulsIncluded) {
+  const std::size_t bound = LineReader::maxBytesRead;
+  const std::string lines = "d\r\nb\r\ne1\r\ne2\r\n";
+  struct Case {
+    const char* shape;
+    std::string contents;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"four lines ending at the bound",
+       std::string(bound - lines.size(), '\0') + lines, true},
+      {"the LF of line 4 behind the bound",
+       std::string(bound - lines.size() + 1, '\0') + lines, true},
+      {"the CR of line 4 behind the bound",
+       std::string(bound - lines.size() + 2, '\0') + lines, false},
+      {"the bound in line 2", "d\r\n" + std::string(bound, '\0') + lines,
+       false},
+      {"NULs without end", std::string(3 * bound, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    FakeFileSystem files;
+    files.addFile("VORTELIN.DAT", c.contents);
+    if (c.loads) {
+      EXPECT_EQ(loadConfig(files).secondExt, "E2");
+      continue;
+    }
+    try {
+      loadConfig(files);
+      ADD_FAILURE() << "loaded";
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, 5);
+      EXPECT_NE(failure.cause.text().find(
+                    "VORTELIN.DAT: more than 1048576 bytes (NULs included)"),
+                std::string_view::npos)
+          << failure.cause.text();
+    }
   }
 }
 

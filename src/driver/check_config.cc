@@ -269,9 +269,13 @@ void Checker::tellWaiting(const PacketConfig& config) {
     say("waiting: " + queue + "/" + waiting.entry + ", taken from " +
         waiting.takenFrom + " by an earlier run; the next run names it");
   }
-  for (const std::string& stranger : listing.strangers) {
+  for (const std::string& stranger : listing.strangers.names) {
     say("waiting: " + queue + "/" + stranger +
         ": not made by vortelin; left alone");
+  }
+  if (const std::size_t more = listing.strangers.unnamed()) {
+    say("waiting: " + queue + ": " + std::to_string(more) +
+        " more entries not made by vortelin; left alone");
   }
 }
 

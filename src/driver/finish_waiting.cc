@@ -116,9 +116,15 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
       listing.strangers.empty()) {
     env.files.tidyQueue(first);  // left by a run killed before it took one
   }
-  for (const std::string& stranger : listing.strangers) {
+  for (const std::string& stranger : listing.strangers.names) {
     state.queueNotes.push_back(queueName(first, stranger) +
                                ": not made by vortelin; left alone");
+  }
+  if (const std::size_t more = listing.strangers.unnamed()) {
+    state.queueNotes.push_back(linuxDirectoryOf(first, Spelling::full) +
+                               "/.vortelin: " + std::to_string(more) +
+                               " more entries not made by vortelin; left "
+                               "alone");
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -30,11 +31,28 @@ struct WaitingPacket {
   std::vector<std::string> savedNames;
 };
 
+// The entries of a queue that no run of vortelin made, which are left
+// alone: all counted, the first few named. Anyone who may write the spool
+// may plant them by the million, and each would cost memory and a line.
+struct Strangers {
+  static constexpr std::size_t mostNamed = 10;
+  std::vector<std::string> names;  // the first mostNamed, as listed
+  std::size_t count = 0;           // all of them
+
+  void add(std::string_view name) {
+    if (names.size() < mostNamed) names.emplace_back(name);
+    ++count;
+  }
+  bool empty() const { return count == 0; }
+  // Those counted but not named.
+  std::size_t unnamed() const { return count - names.size(); }
+};
+
 // What the queue of a directory of packets holds.
 struct QueueListing {
   std::vector<WaitingPacket> waiting;
   // Entries that no run of vortelin made: left alone.
-  std::vector<std::string> strangers;
+  Strangers strangers;
   // Why the queue is refused, when it is (then nothing else is listed).
   std::string refusal;
   // Whether there is a queue at all.

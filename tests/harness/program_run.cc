@@ -179,11 +179,13 @@ RunResult waitForProgram(pid_t pid) {
   }
   if (info.si_code != CLD_EXITED) removeFaketimeLeftovers(pid);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
   }
   RunResult result;
   result.pid = pid;
+  result.maxResidentKb = usage.ru_maxrss;
   result.exited = WIFEXITED(status);
   if (result.exited) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

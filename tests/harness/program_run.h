@@ -53,6 +53,7 @@ struct RunResult {
   int signal = 0;           // when ended by a signal
   std::string output;       // every byte of standard output
   std::string errorOutput;  // standard error
+  long maxResidentKb = 0;   // the most memory the run held at once, in KiB
 };
 
 // How `result` ended, followed by its standard error: what a test prints

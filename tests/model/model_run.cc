@@ -47,7 +47,7 @@ int renameCode(HostError error) {
 // 0, or the number that ends the run.
 int drainQueue(RenameCalls& calls, int spool) {
   std::vector<WaitingPacket> waiting;
-  std::vector<std::string> strangers;
+  Strangers strangers;
   bool found = false;
   {
     PacketQueue queue(spool, calls);

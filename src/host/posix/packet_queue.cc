@@ -188,7 +188,7 @@ bool PacketQueue::takenElsewhereJustNow(const WaitingPacket& waiting,
 }
 
 HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
-                            std::vector<std::string>& strangers) {
+                            Strangers& strangers) {
   std::vector<std::string> names;
   if (calls_.entries(queue_.get(), names) != 0) return hostErrorOf(errno);
   for (const std::string& name : names) {
@@ -203,7 +203,7 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
           (S_ISLNK(status.st_mode) &&
            calls_.statusFollowing(queue_.get(), name.c_str(), target) == 0 &&
            S_ISREG(target.st_mode)))) {
-      strangers.push_back(name);
+      strangers.add(name);
       continue;
     }
     packet.changed = status.st_ctime;

@@ -57,8 +57,7 @@ class PacketQueue {
   HostError openToList(std::string* refusal);
 
   // The packets waiting in the queue, and the entries that no run made.
-  HostError list(std::vector<WaitingPacket>& waiting,
-                 std::vector<std::string>& strangers);
+  HostError list(std::vector<WaitingPacket>& waiting, Strangers& strangers);
 
   // Moves the entry `from` of the packet directory into the queue under a
   // name no other run makes, on this machine or another, to be given the

@@ -191,7 +191,7 @@ class FakeFileSystem : public FileSystem {
       if (parseQueueEntry(name, waiting)) {
         listing.waiting.push_back(waiting);
       } else {
-        listing.strangers.push_back(name);
+        listing.strangers.add(name);
       }
     }
     return HostError::none;
