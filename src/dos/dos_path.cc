@@ -99,6 +99,7 @@ DosPath parseDosPath(std::string_view whole) {
       if (!path.parts.empty()) {
         path.parts.pop_back();
       } else if (path.rooted) {
+        path.climbsAboveRoot = true;
         fail(NameVerdict::badName, NameFault::aboveRoot);
       } else {
         ++path.climbs;

@@ -85,6 +85,9 @@ struct DosPath {
   bool rooted = false;
   // The ".." that climb above the current directory (never when rooted).
   std::size_t climbs = 0;
+  // Whether a ".." of a rooted name climbs above the root: such a name
+  // names no file, however its other parts read.
+  bool climbsAboveRoot = false;
   // The parts after "." and ".." are resolved, empty ones left out.
   std::vector<DosPart> parts;
   // Whether the name ends at a directory: nothing after the drive, or a

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "harness/program_test.h"
 
@@ -131,6 +134,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DotDotCase>& info) {
       return std::string(info.param.name);
     });
+
+// A name whose ".." climbs above the root names no file, whether it starts
+// at the root or climbs there from the working directory: both packets
+// are absent and the run goes on to its end.
+TEST_F(ProgramTest, NameThatClimbsAboveTheRootIsAbsent) {
+  std::string below;  // the scratch directory from the root: \TMP\VT123456
+  for (char c : scratch_.path()) {
+    below += c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  }
+  const std::string forms[] = {"\\.." + below + "\\SPOOL",
+                               "..\\..\\.." + below + "\\SPOOL"};
+  const Listing packets = {{"SPOOL/OUTBOUND.PKT", "first"},
+                           {"SPOOL/OUTBOUND.MSG", "second"}};
+  scratch_.create(packets);
+  for (const std::string& directory : forms) {
+    SCOPED_TRACE(directory);
+    writeConfig({directory, "OUTBOUND", "PKT", "MSG"});
+    const Listing before = scratch_.list();
+    RunSetup setup;
+    setup.arguments = {"--exit-status"};
+    const RunResult result = run(setup);
+    EXPECT_EQ(readable(result.output),
+              readable(ExpectedReport()
+                           .packet(directory + "\\OUTBOUND.PKT")
+                           .notFound()
+                           .between()
+                           .packet(directory + "\\OUTBOUND.MSG")
+                           .notFound()
+                           .done()));
+    EXPECT_EQ(scratch_.list(), before);
+  }
+}
+
+// A working directory that no longer exists is a current directory that
+// cannot be determined (68), for the run, the dry run and --check alike;
+// the VORTELIN.DAT it held is gone with it.
+TEST_F(ProgramTest, RemovedWorkingDirectoryIsNoCurrentDirectory) {
+  const char* const cause =
+      "vortelin: VORTELIN.DAT: the working directory cannot be used\n";
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{}, 0, ExpectedReport().trap(68), cause},
+      {{"--exit-status"}, 1, ExpectedReport().trap(68), cause},
+      {{"-n", "--exit-status"},
+       1,
+       ExpectedReport().trap(68),
+       std::string(cause) +
+           "vortelin: dry run: nothing was renamed; the report shows what a "
+           "run would do\n"},
+      {{"--check"},
+       1,
+       "VORTELIN.DAT: the working directory cannot be used\n"
+       "VORTELIN.DAT: a run would not work (1 problem above)\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    RunSetup setup;
+    setup.program = "/bin/sh";
+    setup.arguments = {"-c",
+                       "mkdir W && cd W && rmdir \"$PWD\" && exec \"$0\" "
+                       "\"$@\"",
+                       programPath()};
+    setup.arguments.insert(setup.arguments.end(), c.options.begin(),
+                           c.options.end());
+    const RunResult result = runEndingWith(c.status, setup, c.errors);
+    EXPECT_EQ(readable(result.output), readable(c.output));
+    EXPECT_EQ(scratch_.list(), Listing{});
+  }
+}
 
 }  // namespace
 }  // namespace vortelin::e2e

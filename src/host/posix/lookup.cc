@@ -188,6 +188,16 @@ bool workingDirectoryUsable() {
 
 HostError openStartOf(const DosPath& path, UniqueFd& start) {
   start.reset();
+  if (path.climbsAboveRoot) return HostError::aboveRoot;
+  if (!path.rooted) {
+    // A working directory that was removed still opens, empty, and would
+    // make every name in it look absent.
+    struct stat status;
+    if (::fstatat(AT_FDCWD, ".", &status, 0) != 0) {
+      return hostErrorOf(errno, FailedName::directory);
+    }
+    if (status.st_nlink == 0) return HostError::noCurrentDirectory;
+  }
   if (path.rooted) {
     start.reset(::open("/", directoryFlags));
     return start.valid() ? HostError::none

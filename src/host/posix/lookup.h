@@ -36,7 +36,8 @@ bool workingDirectoryUsable();
 
 // Opens where `path` starts: "/" for a rooted name, otherwise the working
 // directory (left empty), climbed up from as often as the name climbs;
-// aboveRoot for a climb above "/".
+// aboveRoot for a climb above "/", rooted or not; noCurrentDirectory for a
+// relative name when the working directory has been removed.
 HostError openStartOf(const DosPath& path, UniqueFd& start);
 
 // The number of parts of `path` that are directories on the way: all of

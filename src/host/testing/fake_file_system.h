@@ -295,6 +295,7 @@ class FakeFileSystem : public FileSystem {
   HostError findFile(const DosPath& name, const std::string& path,
                      FileKind kind) const {
     if (!isHostDrive(name.drive)) return HostError::pathNotFound;
+    if (name.climbsAboveRoot) return HostError::aboveRoot;
     if (isDirectory(path)) return HostError::isDirectory;
     if (!isDirectory(parentOf(path))) return HostError::pathNotFound;
     if (kind == FileKind::regular && specials.count(path)) {
