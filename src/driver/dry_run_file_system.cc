@@ -23,6 +23,19 @@ Failure DryRunFileSystem::probe(const DosPath& name, FileKind kind) {
 }
 
 Failure DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
+  if (Failure failure = checkRename(from, to); failure != HostError::none) {
+    return failure;
+  }
+  const std::string fromKey = keyOf(from);
+  const std::string toKey = keyOf(to);
+  gone_.insert(fromKey);
+  made_.erase(fromKey);
+  made_.insert(toKey);
+  gone_.erase(toKey);
+  return HostError::none;
+}
+
+Failure DryRunFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   const std::string fromKey = keyOf(from);
   const std::string toKey = keyOf(to);
   const auto refuse = [&](HostError error, std::string_view why) {
@@ -33,42 +46,23 @@ Failure DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
     failure.detail.append(why);
     return failure;
   };
-  if (made_.count(fromKey) == 0) {
-    if (gone_.count(fromKey) != 0) {
-      return refuse(HostError::notFound, "No such file or directory");
-    }
-    if (Failure failure = files_.probe(from, FileKind::regular);
-        failure != HostError::none) {
-      // The host's own words for it.
-      return failure;
-    }
+  if (gone_.count(fromKey) != 0) {
+    return refuse(HostError::notFound, "renamed away by this dry run");
   }
   if (made_.count(toKey) != 0) {
     return refuse(HostError::alreadyExists, "renamed there by this dry run");
   }
-  if (gone_.count(toKey) == 0) {
-    switch (files_.probe(to, FileKind::openable).kind()) {
-      case HostError::notFound:
-        break;
-      case HostError::none:
-      case HostError::isDirectory:
-      case HostError::accessDenied:
-      case HostError::unreadable:
-      case HostError::notRegularFile:
-        return refuse(HostError::alreadyExists,
-                      "a file or directory stands there (in some case)");
-      case HostError::pathNotFound:
-        return refuse(HostError::pathNotFound,
-                      "a directory of the path does not exist");
-      default:
-        // Whatever else the host says, a rename would be tried.
-        break;
+  if (made_.count(fromKey) == 0 && gone_.count(toKey) == 0) {
+    // The files as they stand: the rename's own checks, short of the call.
+    if (Failure failure = files_.checkRename(from, to);
+        failure != HostError::none) {
+      return failure;
     }
+  } else if (const Failure failure = files_.probe(to, FileKind::openable);
+             failure == HostError::pathNotFound) {
+    // A name this dry run made or took away: only its directory is asked.
+    return failure;
   }
-  gone_.insert(fromKey);
-  made_.erase(fromKey);
-  made_.insert(toKey);
-  gone_.erase(toKey);
   return HostError::none;
 }
 

@@ -10,13 +10,14 @@ namespace vortelin {
 // The files as a run would leave them, without touching them: reading
 // goes to `files` as it is, and a rename only notes that the old name is
 // gone and the new one stands, as if the host had done it. Later existence
-// tests see those renames. A rename is refused as the host would refuse it
-// where that can be told beforehand: the old name absent (notFound or
-// pathNotFound), the new one taken (alreadyExists, also by a directory or
-// an entry that cannot be read, in any case). Refusals only the host knows
-// (permissions on the directory, a read-only file system, a full disk) are
-// not predicted. The queue of packets waiting from earlier runs is listed
-// as it is and never touched.
+// tests see those renames. A rename makes the same checks and look-ups as
+// the host's rename, read only, and is refused as they refuse it: the old
+// name absent, a directory of either name missing (as the full form names
+// it: a part longer than eight characters names another directory), the
+// new name taken in any case, by a directory or by anything else. Refusals
+// only the rename call itself meets (permissions on the directory, a
+// read-only file system, a full disk) are not predicted. The queue of packets
+// waiting from earlier runs is listed as it is and never touched.
 class DryRunFileSystem : public FileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& files) : files_(files) {}
@@ -37,7 +38,11 @@ class DryRunFileSystem : public FileSystem {
   Failure heldOpen(const DosPath& name) override {
     return files_.heldOpen(name);
   }
+  // Makes the checks and look-ups of the rename on `files`, read only,
+  // then notes the rename as done.
   Failure rename(const DosPath& from, const DosPath& to) override;
+  // The checks on the files as this dry run has left them.
+  Failure checkRename(const DosPath& from, const DosPath& to) override;
   // The queue as it stands.
   Failure listWaiting(const DosPath& packet, QueueListing& listing) override {
     return files_.listWaiting(packet, listing);

@@ -23,6 +23,7 @@ class DryRunFileSystemTest : public ::testing::Test {
     files.addFile("C:\\SPOOL\\OUTBOUND.PKT", "packet");
     files.addFile("C:\\SPOOL\\OU060190.PKT", "kept");
     files.addDirectory("C:\\SPOOL\\OU060190.PK3");
+    files.addFile("C:\\MAILSPOOLS\\OUTBOUND.PKT", "packet");
   }
   FakeFileSystem files;
   DryRunFileSystem dry{files};
@@ -61,17 +62,24 @@ TEST_F(DryRunFileSystemTest, RefusesWhatTheHostWouldRefuseThatCanBeTold) {
        HostError::alreadyExists},
       {"C:\\SPOOL\\OUTBOUND.PKT", "C:\\NOWHERE\\OU060190.PK2",
        HostError::pathNotFound},
+      // Found by the existence test, but renamed in its full form,
+      // MAILSPOO.LS, which does not exist.
+      {"C:\\MAILSPOOLS\\OUTBOUND.PKT", "C:\\MAILSPOOLS\\OU060190.PKT",
+       HostError::pathNotFound},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dry.rename(name(c.from), name(c.to)), c.answer) << c.to;
   }
   EXPECT_TRUE(files.renames.empty());
-  // A refusal of its own says what was asked.
-  EXPECT_EQ(causeOf(dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"),
-                               name("C:\\SPOOL\\OU060190.PK3")))
+  // A refusal of its own, for a name it gave, says what was asked.
+  ASSERT_EQ(dry.rename(name("C:\\SPOOL\\OUTBOUND.PKT"),
+                       name("C:\\SPOOL\\OU060190.PK2")),
+            HostError::none);
+  EXPECT_EQ(causeOf(dry.rename(name("C:\\SPOOL\\OU060190.PKT"),
+                               name("C:\\SPOOL\\OU060190.PK2")))
                 .text(),
-            "rename /SPOOL/OUTBOUND.PKT to /SPOOL/OU060190.PK3: a file or "
-            "directory stands there (in some case)");
+            "rename /SPOOL/OU060190.PKT to /SPOOL/OU060190.PK2: renamed there "
+            "by this dry run");
 }
 
 TEST_F(DryRunFileSystemTest, ARenamedPacketIsGoneAndItsNewNameTaken) {

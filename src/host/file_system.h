@@ -69,6 +69,12 @@ class FileSystem {
   // existing name: alreadyExists when `to`, or an entry that matches it
   // without regard to case, exists.
   virtual Failure rename(const DosPath& from, const DosPath& to) = 0;
+  // The checks and look-ups that rename(from, to) makes before its rename
+  // call, made without changing anything: none when rename() would go on to
+  // the call, and otherwise the refusal it would give. What only the call
+  // itself can meet (permissions on the directory, a read-only file system,
+  // a full disk) is not known here.
+  virtual Failure checkRename(const DosPath& from, const DosPath& to) = 0;
 
   // What waits in the queue of the directory of `packet` (found as a
   // rename finds it): packets that a run took and could not name, and

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,8 @@ std::vector<DryRunCase> dryRunCases() {
            .candidates({"SPOOL\\OU060190.PKT"})
            .trap(58),
        1,
-       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: a file or "
-       "directory stands there (in some case)\n"},
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: the "
+       "directory SPOOL/OU060190.PKT stands there\n"},
       {"BadNameIsPredicted",
        {"SPOOL", "OUT+B", "PKT", "MSG"},
        {{"SPOOL/OUT+B.PKT", "packet"}},
@@ -172,6 +173,114 @@ TEST_F(ProgramTest, DryRunReportIsTheReportOfTheRun) {
                                              {"OU060190.PK2", "packet"},
                                              {"OU060190.MSG", "message"}}));
 }
+
+// Configurations on which the dry run must predict the run: the same
+// status with --exit-status, the same report, and the same cause on
+// standard error; the run itself then ends as pinned here.
+struct AgreementCase {
+  const char* name;
+  std::vector<std::string> config;
+  Listing files;           // besides VORTELIN.DAT
+  const char* danglingAt;  // a symbolic link to nothing there, or nullptr
+  int status;              // of both, with --exit-status
+};
+
+std::ostream& operator<<(std::ostream& out, const AgreementCase& c) {
+  return out << c.name;
+}
+
+Listing atTheDayLimit() {
+  Listing files = {{"SPOOL/OUTBOUND.PKT", "packet"},
+                   {"SPOOL/OU060190.PKT", "kept"}};
+  for (char n = '2'; n <= '9'; ++n) {
+    files[std::string("SPOOL/OU060190.PK") + n] = "kept";
+  }
+  return files;
+}
+
+class DryRunAgreesWithTheRunTest
+    : public ProgramTest,
+      public testing::WithParamInterface<AgreementCase> {};
+
+TEST_P(DryRunAgreesWithTheRunTest, SameStatusReportAndCause) {
+  const AgreementCase& c = GetParam();
+  writeConfig(c.config);
+  scratch_.create(c.files);
+  if (c.danglingAt != nullptr) {
+    std::filesystem::create_symlink("nothing", scratch_ / c.danglingAt);
+  }
+  const Listing before = scratch_.list();
+  RunSetup dry;
+  dry.directory = scratch_.path();
+  dry.arguments = {"-n", "--exit-status"};
+  const RunResult predicted = runProgram(dry, scratch_.besidePath(""));
+  EXPECT_EQ(scratch_.list(), before) << "the dry run touched nothing";
+  RunSetup real;
+  real.directory = scratch_.path();
+  real.arguments = {"--exit-status"};
+  const RunResult result = runProgram(real, scratch_.besidePath(""));
+  EXPECT_TRUE(result.exited && result.exitStatus == c.status)
+      << describeEnd(result);
+  EXPECT_TRUE(predicted.exited && predicted.exitStatus == result.exitStatus)
+      << describeEnd(predicted);
+  EXPECT_EQ(readable(predicted.output), readable(result.output));
+  EXPECT_EQ(predicted.errorOutput, result.errorOutput + kDryRunNote);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DryRunAgreesWithTheRunTest,
+    testing::Values(
+        AgreementCase{"PacketSaved",
+                      kSpool,
+                      {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                      nullptr,
+                      0},
+        AgreementCase{"BothPacketsShareTheirNames",
+                      {"SPOOL", "OUTBOUND", "PKT", "PKX"},
+                      {{"SPOOL/OUTBOUND.PKT", "packet"},
+                       {"SPOOL/OUTBOUND.PKX", "other"},
+                       {"SPOOL/OU060190.PKX", "kept"}},
+                      nullptr,
+                      0},
+        // Found by its first eight characters, renamed as MAILSPOO.LS.
+        AgreementCase{"ShortenedDirectoryPart",
+                      {"MAILSPOOLS\\SPOOL", "OUTBOUND", "PKT", "MSG"},
+                      {{"MAILSPOOLS/SPOOL/OUTBOUND.PKT", "packet"}},
+                      nullptr,
+                      1},
+        AgreementCase{"NineCharacterBaseName",
+                      {"SPOOL", "OUTBOUNDX", "PKT", "MSG"},
+                      {{"SPOOL/OUTBOUNDX.PKT", "packet"}},
+                      nullptr,
+                      1},
+        // Absent to the existence test, which follows the link; the
+        // rename finds the link standing.
+        AgreementCase{"DatedNameTakenByALink",
+                      kSpool,
+                      {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                      "SPOOL/OU060190.PKT",
+                      1},
+        AgreementCase{
+            "DirectoryUnderADatedName",
+            kSpool,
+            {{"SPOOL/OUTBOUND.PKT", "packet"}, {"SPOOL/OU060190.PKT/", ""}},
+            nullptr,
+            1},
+        AgreementCase{
+            "DatedNameTakenInOtherCase",
+            kSpool,
+            {{"SPOOL/OUTBOUND.PKT", "packet"}, {"SPOOL/ou060190.pkt", "kept"}},
+            nullptr,
+            0},
+        AgreementCase{"DayLimit", kSpool, atTheDayLimit(), nullptr, 3},
+        AgreementCase{"PacketDirectoryMissing",
+                      {"NOWHERE", "OUTBOUND", "PKT", "MSG"},
+                      {},
+                      nullptr,
+                      4}),
+    [](const testing::TestParamInfo<AgreementCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace vortelin::e2e

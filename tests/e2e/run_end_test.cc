@@ -121,23 +121,17 @@ class ProgramTestAsOtherUser : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped()) return;
-    if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0) {
-      GTEST_SKIP() << "needs root and " << setpriv << " to run as nobody";
+    if (::geteuid() != 0 || !nobodyUser()) {
+      GTEST_SKIP() << "needs root and a user nobody to run as";
     }
   }
   // The run of vortelin as nobody, with --exit-status when `tellsEnd`.
   static RunSetup asNobody(bool tellsEnd) {
     RunSetup setup;
-    setup.program = setpriv;
-    // setpriv, still root, would make libfaketime's shared memory, which
-    // nobody may not open then; these runs show no date.
-    setup.fixedDate = false;
-    setup.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                       programPath()};
+    setup.user = nobodyUser();
     if (tellsEnd) setup.arguments.push_back("--exit-status");
     return setup;
   }
-  static constexpr const char* setpriv = "/usr/bin/setpriv";
 };
 
 class RunEndTest : public ProgramTest,

@@ -251,10 +251,10 @@ Failure PosixFileSystem::heldOpen(const DosPath& name) {
   return HostError::none;
 }
 
-Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
-  std::string left;
-  const HostError error = renamePath(from, to, renameCalls_, &left);
-  if (error == HostError::none) return leftBehind(left, from, to);
+namespace {
+
+// The failure `error` of the rename of `from` to `to`, with its words.
+Failure renameFailure(HostError error, const DosPath& from, const DosPath& to) {
   return failureOf(error, "rename", [&](Failure& failure) {
     failure.path.append(linuxPathOf(from, Spelling::full));
     failure.target.append(linuxPathOf(to, Spelling::full));
@@ -269,6 +269,20 @@ Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
       }
     }
   });
+}
+
+}  // namespace
+
+Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
+  std::string left;
+  const HostError error = renamePath(from, to, renameCalls_, &left);
+  if (error == HostError::none) return leftBehind(left, from, to);
+  return renameFailure(error, from, to);
+}
+
+Failure PosixFileSystem::checkRename(const DosPath& from, const DosPath& to) {
+  CheckedRename checked;
+  return renameFailure(vortelin::checkRename(from, to, checked), from, to);
 }
 
 namespace {

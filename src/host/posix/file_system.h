@@ -34,6 +34,7 @@ class PosixFileSystem : public FileSystem {
   Failure probe(const DosPath& name, FileKind kind) override;
   Failure heldOpen(const DosPath& name) override;
   Failure rename(const DosPath& from, const DosPath& to) override;
+  Failure checkRename(const DosPath& from, const DosPath& to) override;
   Failure listWaiting(const DosPath& packet, QueueListing& listing) override;
   Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
                         const DosPath& to) override;

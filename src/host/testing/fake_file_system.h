@@ -153,6 +153,22 @@ class FakeFileSystem : public FileSystem {
     if (HostError fault = takeFault(Op::rename); fault != HostError::none) {
       return fault;
     }
+    if (HostError refusal = renameRefusal(from, to);
+        refusal != HostError::none) {
+      return refusal;
+    }
+    const auto found = files.find(pathOf(from, Lookup::rename));
+    files[pathOf(to, Lookup::rename)] = std::move(found->second);
+    files.erase(found);
+    return savedOrLeft();
+  }
+
+  Failure checkRename(const DosPath& from, const DosPath& to) override {
+    return renameRefusal(from, to);
+  }
+
+  // What the checks before a rename of `from` to `to` refuse.
+  HostError renameRefusal(const DosPath& from, const DosPath& to) {
     if (!isHostDrive(from.drive) || !isHostDrive(to.drive)) {
       return HostError::noSuchDrive;
     }
@@ -165,13 +181,10 @@ class FakeFileSystem : public FileSystem {
     const std::string oldPath = pathOf(from, Lookup::rename);
     const std::string newPath = pathOf(to, Lookup::rename);
     if (!isDirectory(parentOf(oldPath))) return HostError::pathNotFound;
-    const auto found = files.find(oldPath);
-    if (found == files.end()) return HostError::notFound;  // files only
+    if (files.count(oldPath) == 0) return HostError::notFound;  // files only
     if (!isDirectory(parentOf(newPath))) return HostError::pathNotFound;
     if (stands(newPath)) return HostError::alreadyExists;
-    files[newPath] = std::move(found->second);
-    files.erase(found);
-    return savedOrLeft();
+    return HostError::none;
   }
 
   // The queue of a directory is its subdirectory ".vortelin"; its files are
