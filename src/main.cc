@@ -5,7 +5,6 @@
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
-#include "host/posix/change_directory.h"
 #include "host/posix/standard_error.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "host/clock.h"
 #include "host/file_system.h"
 #include "host/keyboard.h"
@@ -22,5 +24,10 @@ struct Env {
 
 // The host's own parts, made once for the process.
 Env& posixEnv();
+
+// Makes the host directory `path` the working directory, as the shell's
+// cd does. Empty when it was entered; otherwise the system's reason in the
+// C locale's words, and the working directory stays as it was.
+std::string enterDirectory(const std::string& path);
 
 }  // namespace vortelin

@@ -1,6 +1,12 @@
 #include "host/env.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "host/posix/clock.h"
 #include "host/posix/file_system.h"
+#include "host/posix/host_error.h"
 #include "host/posix/keyboard.h"
 #include "host/posix/signals.h"
 #include "host/posix/standard_error.h"
@@ -16,6 +22,11 @@ Env& posixEnv() {
   static PosixSignals signals;
   static Env env{files, clock, output, keyboard, signals, posixStandardError()};
   return env;
+}
+
+std::string enterDirectory(const std::string& path) {
+  if (::chdir(path.c_str()) == 0) return {};
+  return reasonOf(errno);
 }
 
 }  // namespace vortelin
