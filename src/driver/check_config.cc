@@ -251,15 +251,15 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
 void Checker::tellWaiting(const PacketConfig& config) {
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
-  if (const Failure failure = env_.files.listWaiting(first, listing);
+  if (const Failure failure = env_.files.finishQueue(first, listing, nullptr);
       failure != HostError::none) {
     ++problems_;
     say(causeOf(failure).text());
     return;
   }
   const std::string directory = linuxDirectoryOf(first);
-  const std::string queue =
-      (directory == "." ? "" : directory + "/") + ".vortelin";
+  const std::string queue = (directory == "." ? "" : directory + "/") +
+                            std::string(queueDirectoryName);
   if (!listing.refusal.empty()) {
     ++problems_;
     say(queue + " " + listing.refusal +

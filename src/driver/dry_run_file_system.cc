@@ -66,12 +66,22 @@ Failure DryRunFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   return HostError::none;
 }
 
-Failure DryRunFileSystem::finishWaiting(const DosPath&, const WaitingPacket&,
-                                        const DosPath& to) {
-  const std::string toKey = keyOf(to);
-  if (made_.count(toKey) != 0) return HostError::alreadyExists;
-  made_.insert(toKey);
-  gone_.erase(toKey);
+Failure DryRunFileSystem::finishQueue(const DosPath& packet,
+                                      QueueListing& listing,
+                                      const NameWaiting& name) {
+  if (Failure failure = files_.finishQueue(packet, listing, nullptr);
+      failure != HostError::none || !name) {
+    return failure;
+  }
+  for (WaitingPacket& waiting : listing.waiting) {
+    name(waiting, [this](const DosPath& to) -> Failure {
+      const std::string toKey = keyOf(to);
+      if (made_.count(toKey) != 0) return HostError::alreadyExists;
+      made_.insert(toKey);
+      gone_.erase(toKey);
+      return HostError::none;
+    });
+  }
   return HostError::none;
 }
 

@@ -43,15 +43,11 @@ class DryRunFileSystem : public FileSystem {
   Failure rename(const DosPath& from, const DosPath& to) override;
   // The checks on the files as this dry run has left them.
   Failure checkRename(const DosPath& from, const DosPath& to) override;
-  // The queue as it stands.
-  Failure listWaiting(const DosPath& packet, QueueListing& listing) override {
-    return files_.listWaiting(packet, listing);
-  }
-  // Only notes that `to` stands, as a rename does; the packet waits on.
-  Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
-                        const DosPath& to) override;
-  // Leaves the queue as it is.
-  void tidyQueue(const DosPath&) override {}
+  // The queue as it stands, never touched: a packet waiting is only
+  // noted to stand under the name given, as a rename does; the packet
+  // waits on, and the queue stays.
+  Failure finishQueue(const DosPath& packet, QueueListing& listing,
+                      const NameWaiting& name) override;
 
  private:
   FileSystem& files_;

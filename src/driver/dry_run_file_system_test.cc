@@ -103,20 +103,33 @@ TEST_F(DryRunFileSystemTest, ARenamedPacketIsGoneAndItsNewNameTaken) {
 }
 
 TEST_F(DryRunFileSystemTest, WaitingPacketsAreListedNeverFinished) {
-  WaitingPacket waiting;
-  waiting.entry = "q1-OUTBOUND.PKT";
-  waiting.takenFrom = "OUTBOUND.PKT";
-  EXPECT_EQ(dry.finishWaiting(name("C:\\SPOOL\\OUTBOUND.PKT"), waiting,
-                              name("C:\\SPOOL\\OU060190.PK2")),
+  files.addFile("C:\\SPOOL\\.vortelin\\q1-OUTBOUND.PKT", "waiting");
+  QueueListing listing;
+  std::vector<Failure> given;
+  EXPECT_EQ(dry.finishQueue(
+                name("C:\\SPOOL\\OUTBOUND.PKT"), listing,
+                [&](WaitingPacket& waiting, const FileSystem::GiveName& give) {
+                  EXPECT_EQ(waiting.entry, "q1-OUTBOUND.PKT");
+                  given.push_back(give(name("C:\\SPOOL\\OU060190.PK2")));
+                  given.push_back(give(name("C:\\SPOOL\\OU060190.PK2")));
+                }),
             HostError::none);
-  EXPECT_EQ(dry.finishWaiting(name("C:\\SPOOL\\OUTBOUND.PKT"), waiting,
-                              name("C:\\SPOOL\\OU060190.PK2")),
-            HostError::alreadyExists);
+  ASSERT_EQ(listing.waiting.size(), 1u);
+  ASSERT_EQ(given.size(), 2u);
+  EXPECT_EQ(given[0], HostError::none);
+  EXPECT_EQ(given[1], HostError::alreadyExists);
   EXPECT_EQ(dry.probe(name("C:\\SPOOL\\OU060190.PK2"), FileKind::openable),
             HostError::none);
-  dry.tidyQueue(name("C:\\SPOOL\\OUTBOUND.PKT"));
   EXPECT_EQ(files.tidies, 0);
   EXPECT_TRUE(files.finishes.empty());
+  EXPECT_TRUE(files.hasFile("C:\\SPOOL\\.vortelin\\q1-OUTBOUND.PKT"));
+  // An empty queue stays too.
+  files.removeFile("C:\\SPOOL\\.vortelin\\q1-OUTBOUND.PKT");
+  EXPECT_EQ(dry.finishQueue(name("C:\\SPOOL\\OUTBOUND.PKT"), listing,
+                            [](WaitingPacket&, const FileSystem::GiveName&) {}),
+            HostError::none);
+  EXPECT_TRUE(listing.found);
+  EXPECT_EQ(files.tidies, 0);
 }
 
 // On the host a new name stands also in another case: the dry run refuses

@@ -16,15 +16,16 @@ namespace vortelin {
 namespace {
 
 std::string queueName(const DosPath& packet, std::string_view entry) {
-  return linuxDirectoryOf(packet, Spelling::full) + "/.vortelin/" +
-         std::string(entry);
+  return linuxDirectoryOf(packet, Spelling::full) + "/" +
+         std::string(queueDirectoryName) + "/" + std::string(entry);
 }
 
 // Gives `waiting` the first free name of today's series of `packetExt`;
 // false when all of them are taken.
 bool finishUnderDatedName(Env& env, const PacketConfig& config,
                           const DosPath& packet, const Text& packetExt,
-                          WaitingPacket waiting, RunState& state) {
+                          WaitingPacket& waiting,
+                          const FileSystem::GiveName& give, RunState& state) {
   // A kill after the link of an earlier run left it under one of these,
   // and only its queue name is left to go.
   DatedSeries(env.clock, config, packetExt)
@@ -42,8 +43,7 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
       raise(code, nameFaultText(candidate.path));
     }
     if (!candidateFree(env.files, candidate)) return false;
-    const Failure failure =
-        env.files.finishWaiting(packet, waiting, candidate.path);
+    const Failure failure = give(candidate.path);
     if (failure == HostError::alreadyExists) return false;  // given meanwhile
     finished = true;
     if (failure == HostError::notFound) return true;  // another run's now
@@ -69,60 +69,69 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
   return finished;
 }
 
+// What becomes of the packet `waiting` in the queue of the directory of
+// `first`: named under today's series of the packet name it was taken
+// from (through `give`), or noted as waiting on.
+void nameWaiting(Env& env, const PacketConfig& config, const DosPath& first,
+                 WaitingPacket& waiting, const FileSystem::GiveName& give,
+                 RunState& state) {
+  const Text* const extensions[] = {&config.firstExt, &config.secondExt};
+  if (waiting.anotherTaker) {
+    state.queueNotes.push_back(queueName(first, waiting.entry) +
+                               " waits: taken a moment ago by a run on " +
+                               waiting.takenOn + ", left to it");
+    return;
+  }
+  bool finished = false, ours = false;
+  for (const Text* ext : extensions) {
+    const DosPath packet = parseDosPath(packetNameOf(config, *ext));
+    if (packet.parts.empty() ||
+        !sameWithoutCase(waiting.takenFrom,
+                         packet.parts.back().fullEntry.text)) {
+      continue;
+    }
+    ours = true;
+    finished =
+        finishUnderDatedName(env, config, packet, *ext, waiting, give, state);
+    break;
+  }
+  if (!ours) {
+    state.queueNotes.push_back(queueName(first, waiting.entry) +
+                               " waits: taken from neither packet name of "
+                               "VORTELIN.DAT; left alone");
+  } else if (!finished) {
+    state.queueNotes.push_back(queueName(first, waiting.entry) +
+                               " waits: " + allNamesTakenWords());
+  }
+}
+
 }  // namespace
 
 void finishWaitingPackets(Env& env, const PacketConfig& config,
                           RunState& state) {
-  const Text* const extensions[] = {&config.firstExt, &config.secondExt};
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
-  raiseHostFailure(HostOperation::rename,
-                   env.files.listWaiting(first, listing));
+  raiseHostFailure(
+      HostOperation::rename,
+      env.files.finishQueue(
+          first, listing,
+          [&](WaitingPacket& waiting, const FileSystem::GiveName& give) {
+            nameWaiting(env, config, first, waiting, give, state);
+          }));
   if (!listing.refusal.empty()) {
-    state.queueRefusal = linuxDirectoryOf(first, Spelling::full) +
-                         "/.vortelin " + listing.refusal +
+    state.queueRefusal = linuxDirectoryOf(first, Spelling::full) + "/" +
+                         std::string(queueDirectoryName) + " " +
+                         listing.refusal +
                          ": refused, so renames that need it cannot be made";
-  }
-  for (const WaitingPacket& waiting : listing.waiting) {
-    if (waiting.anotherTaker) {
-      state.queueNotes.push_back(queueName(first, waiting.entry) +
-                                 " waits: taken a moment ago by a run on " +
-                                 waiting.takenOn + ", left to it");
-      continue;
-    }
-    bool finished = false, ours = false;
-    for (const Text* ext : extensions) {
-      const DosPath packet = parseDosPath(packetNameOf(config, *ext));
-      if (packet.parts.empty() ||
-          !sameWithoutCase(waiting.takenFrom,
-                           packet.parts.back().fullEntry.text)) {
-        continue;
-      }
-      ours = true;
-      finished =
-          finishUnderDatedName(env, config, packet, *ext, waiting, state);
-      break;
-    }
-    if (!ours) {
-      state.queueNotes.push_back(queueName(first, waiting.entry) +
-                                 " waits: taken from neither packet name of "
-                                 "VORTELIN.DAT; left alone");
-    } else if (!finished) {
-      state.queueNotes.push_back(queueName(first, waiting.entry) +
-                                 " waits: " + allNamesTakenWords());
-    }
-  }
-  if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&
-      listing.strangers.empty()) {
-    env.files.tidyQueue(first);  // left by a run killed before it took one
   }
   for (const std::string& stranger : listing.strangers.names) {
     state.queueNotes.push_back(queueName(first, stranger) +
                                ": not made by vortelin; left alone");
   }
   if (const std::size_t more = listing.strangers.unnamed()) {
-    state.queueNotes.push_back(linuxDirectoryOf(first, Spelling::full) +
-                               "/.vortelin: " + std::to_string(more) +
+    state.queueNotes.push_back(linuxDirectoryOf(first, Spelling::full) + "/" +
+                               std::string(queueDirectoryName) + ": " +
+                               std::to_string(more) +
                                " more entries not made by vortelin; left "
                                "alone");
   }

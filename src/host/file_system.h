@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,24 +77,30 @@ class FileSystem {
   // a full disk) is not known here.
   virtual Failure checkRename(const DosPath& from, const DosPath& to) = 0;
 
-  // What waits in the queue of the directory of `packet` (found as a
-  // rename finds it): packets that a run took and could not name, and
-  // entries no run made. Only looks: nothing is locked or changed. An empty
-  // listing when there is no queue or no such directory; an error only
-  // when the device failed.
-  virtual Failure listWaiting(const DosPath& packet, QueueListing& listing) = 0;
-  // Gives `waiting`, listed for `packet`, the name `to` in the same
+  // Gives the packet waiting in a queue the name `to` in the queue's
   // directory, never replacing one (alreadyExists when `to` or a case
   // variant of it stands). When it already stands under the name it was
   // being given, only its queue name goes. notFound when it no longer
   // waits (another run finished it).
-  virtual Failure finishWaiting(const DosPath& packet,
-                                const WaitingPacket& waiting,
-                                const DosPath& to) = 0;
-  // Removes the queue of the directory of `packet` if it is empty (a run
-  // killed before it took a packet leaves one) and no other run is using
-  // it at this moment; otherwise leaves it.
-  virtual void tidyQueue(const DosPath& packet) = 0;
+  using GiveName = std::function<Failure(const DosPath& to)>;
+  // What a run makes of one packet waiting: it offers `give` names until
+  // one is given, or none. It may tell the host, before it offers one,
+  // which names of today the packet may already stand under
+  // (waiting.savedNames).
+  using NameWaiting =
+      std::function<void(WaitingPacket& waiting, const GiveName& give)>;
+
+  // The queue of the directory of `packet` (found as a rename finds it),
+  // behind one door: what waits in it is listed in `listing` (packets that
+  // a run took and could not name, entries no run made); then `name` is
+  // asked about each packet waiting, in the listing's order; then the
+  // queue goes when it held nothing (a run killed before it took a packet
+  // leaves one) and no other run is using it at this moment. Without
+  // `name` it only looks: nothing is locked or changed. An empty listing
+  // when there is no queue or no such directory; an error only when the
+  // device failed. What `name` raises goes through.
+  virtual Failure finishQueue(const DosPath& packet, QueueListing& listing,
+                              const NameWaiting& name) = 0;
 };
 
 }  // namespace vortelin

@@ -49,6 +49,10 @@ struct Strangers {
 };
 
 // What the queue of a directory of packets holds.
+// The queue's directory in a packet directory (host/posix/packet_queue.h),
+// as every message names it.
+inline constexpr char queueDirectoryName[] = ".vortelin";
+
 struct QueueListing {
   std::vector<WaitingPacket> waiting;
   // Entries that no run of vortelin made: left alone.

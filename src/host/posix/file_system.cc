@@ -290,33 +290,38 @@ namespace {
 // The queue of the directory of `packet`, as a Linux path.
 std::string queuePathOf(const DosPath& packet) {
   const std::string directory = linuxDirectoryOf(packet, Spelling::full);
-  return directory == "." ? ".vortelin" : directory + "/.vortelin";
+  return directory == "." ? std::string(queueDirectoryName)
+                          : directory + "/" + std::string(queueDirectoryName);
 }
 
 }  // namespace
 
-Failure PosixFileSystem::listWaiting(const DosPath& packet,
-                                     QueueListing& listing) {
-  return failureOf(
-      listWaitingPackets(packet, listing, renameCalls_), "list the queue",
-      [&](Failure& failure) { failure.path.append(queuePathOf(packet)); });
-}
-
-Failure PosixFileSystem::finishWaiting(const DosPath& packet,
-                                       const WaitingPacket& waiting,
-                                       const DosPath& to) {
-  std::string left;
-  const HostError error =
-      finishWaitingPacket(packet, waiting, to, renameCalls_, &left);
-  if (error == HostError::none) return leftBehind(left, packet, to);
-  return failureOf(error, "rename", [&](Failure& failure) {
-    failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
-    failure.target.append(linuxPathOf(to, Spelling::full));
-  });
-}
-
-void PosixFileSystem::tidyQueue(const DosPath& packet) {
-  tidyQueueOf(packet, renameCalls_);
+Failure PosixFileSystem::finishQueue(const DosPath& packet,
+                                     QueueListing& listing,
+                                     const NameWaiting& name) {
+  if (Failure failure = failureOf(
+          listWaitingPackets(packet, listing, renameCalls_), "list the queue",
+          [&](Failure& failure) { failure.path.append(queuePathOf(packet)); });
+      failure != HostError::none || !name) {
+    return failure;
+  }
+  for (WaitingPacket& waiting : listing.waiting) {
+    name(waiting, [&](const DosPath& to) {
+      std::string left;
+      const HostError error =
+          finishWaitingPacket(packet, waiting, to, renameCalls_, &left);
+      if (error == HostError::none) return leftBehind(left, packet, to);
+      return failureOf(error, "rename", [&](Failure& failure) {
+        failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
+        failure.target.append(linuxPathOf(to, Spelling::full));
+      });
+    });
+  }
+  if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&
+      listing.strangers.empty()) {
+    tidyQueueOf(packet, renameCalls_);
+  }
+  return HostError::none;
 }
 
 }  // namespace vortelin

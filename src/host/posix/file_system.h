@@ -35,10 +35,8 @@ class PosixFileSystem : public FileSystem {
   Failure heldOpen(const DosPath& name) override;
   Failure rename(const DosPath& from, const DosPath& to) override;
   Failure checkRename(const DosPath& from, const DosPath& to) override;
-  Failure listWaiting(const DosPath& packet, QueueListing& listing) override;
-  Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
-                        const DosPath& to) override;
-  void tidyQueue(const DosPath& packet) override;
+  Failure finishQueue(const DosPath& packet, QueueListing& listing,
+                      const NameWaiting& name) override;
 
  private:
   struct OpenFile {

@@ -71,12 +71,14 @@ void PacketQueue::release(std::string* left) {
     calls_.close(queue_.release());
     // An entry that a run on another machine made meanwhile keeps it.
     if (empty && lock_.valid() &&
-        calls_.removeDirectory(directory_, directoryName) != 0 &&
+        calls_.removeDirectory(directory_, queueDirectoryName) != 0 &&
         errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT &&
         left != nullptr) {
+      const int error = errno;
       try {
-        *left = leftBecause("the empty queue .vortelin could not be removed",
-                            errno);
+        *left = leftBecause(std::string("the empty queue ") +
+                                queueDirectoryName + " could not be removed",
+                            error);
       } catch (const std::bad_alloc&) {
       }
     }
@@ -139,11 +141,11 @@ HostError PacketQueue::openQueue(bool make, std::string* refusal) {
     if (refusal) *refusal = why;
     return HostError::stashUnusable;
   };
-  if (make && calls_.makeDirectory(directory_, directoryName) != 0 &&
+  if (make && calls_.makeDirectory(directory_, queueDirectoryName) != 0 &&
       errno != EEXIST) {
     return hostErrorOf(errno);
   }
-  queue_.reset(calls_.openDirectory(directory_, directoryName));
+  queue_.reset(calls_.openDirectory(directory_, queueDirectoryName));
   if (!queue_.valid()) {
     const int error = errno;
     if (error == ENOENT) {
@@ -322,7 +324,7 @@ HostError PacketQueue::name(const std::string& entry, int toDirectory,
       // in order, and NFS makes each durable itself.
       if (calls_.unlink(queue_.get(), entry.c_str()) != 0 && left != nullptr) {
         try {
-          *left = leftBecause(std::string(directoryName) + "/" + entry +
+          *left = leftBecause(std::string(queueDirectoryName) + "/" + entry +
                                   " could not be removed",
                               errno);
         } catch (const std::bad_alloc&) {
@@ -360,8 +362,8 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to,
     if (calls_.unlink(queue_.get(), waiting.entry.c_str()) != 0 &&
         errno != ENOENT && left != nullptr) {
       try {
-        *left = leftBecause(std::string(directoryName) + "/" + waiting.entry +
-                                " could not be removed",
+        *left = leftBecause(std::string(queueDirectoryName) + "/" +
+                                waiting.entry + " could not be removed",
                             errno);
       } catch (const std::bad_alloc&) {
       }

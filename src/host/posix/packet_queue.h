@@ -17,7 +17,8 @@ namespace vortelin {
 // give a file a second name (rather than that this one cannot be made).
 bool linkUnsupported(int error);
 
-// The queue of one directory of packets: the directory ".vortelin" in it,
+// The queue of one directory of packets: the directory queueDirectoryName
+// (".vortelin") in it,
 // where a rename that cannot use the host's no-replace primitive holds the
 // packet it took until the packet has its new name. A packet that could
 // not be named waits there, and the next run finishes it.
@@ -31,8 +32,6 @@ bool linkUnsupported(int error);
 // directory; anything else under its name is refused (stashUnusable).
 class PacketQueue {
  public:
-  static constexpr char directoryName[] = ".vortelin";
-
   PacketQueue(int directory, RenameCalls& calls);
   // release(), what could not be removed left untold.
   ~PacketQueue();

@@ -7,9 +7,10 @@
 
 namespace vortelin {
 
-// FileSystem::listWaiting and finishWaiting on the host: the queue of the
+// The steps of FileSystem::finishQueue on the host: the queue of the
 // directory of `packet` (PacketQueue), that directory found as a rename
-// finds it. REQUIRES: `to` names an entry of the directory of `packet`.
+// finds it, listed, a packet waiting finished, the queue tidied away.
+// REQUIRES: `to` names an entry of the directory of `packet`.
 HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
                              RenameCalls& calls = hostRenameCalls());
 // What the finish left behind once the packet stood under its name is
@@ -19,7 +20,8 @@ HostError finishWaitingPacket(const DosPath& packet,
                               RenameCalls& calls = hostRenameCalls(),
                               std::string* left = nullptr);
 
-// FileSystem::tidyQueue on the host.
+// Removes the queue of the directory of `packet` if it is empty and no
+// other run is using it at this moment.
 void tidyQueueOf(const DosPath& packet, RenameCalls& calls = hostRenameCalls());
 
 }  // namespace vortelin

@@ -189,7 +189,9 @@ class FakeFileSystem : public FileSystem {
 
   // The queue of a directory is its subdirectory ".vortelin"; its files are
   // the packets waiting there (addFile("SPOOL\\.vortelin\\q1-X.PKT")).
-  Failure listWaiting(const DosPath& packet, QueueListing& listing) override {
+  // An empty queue is tidied (counted in `tidies`), and stays.
+  Failure finishQueue(const DosPath& packet, QueueListing& listing,
+                      const NameWaiting& name) override {
     listing = QueueListing{};
     if (HostError fault = takeFault(Op::listWaiting);
         fault != HostError::none) {
@@ -199,34 +201,24 @@ class FakeFileSystem : public FileSystem {
     listing.found = directories.count(queue) != 0;
     for (const auto& [path, contents] : files) {
       if (parentOf(path) != queue) continue;
-      const std::string name = path.substr(queue.size() + 1);
+      const std::string entry = path.substr(queue.size() + 1);
       WaitingPacket waiting;
-      if (parseQueueEntry(name, waiting)) {
+      if (parseQueueEntry(entry, waiting)) {
         listing.waiting.push_back(waiting);
       } else {
-        listing.strangers.add(name);
+        listing.strangers.add(entry);
       }
+    }
+    if (!name) return HostError::none;
+    for (WaitingPacket& waiting : listing.waiting) {
+      name(waiting,
+           [&](const DosPath& to) { return finish(queue, waiting, to); });
+    }
+    if (listing.found && listing.waiting.empty() && listing.strangers.empty()) {
+      ++tidies;
     }
     return HostError::none;
   }
-
-  Failure finishWaiting(const DosPath& packet, const WaitingPacket& waiting,
-                        const DosPath& to) override {
-    finishes.push_back({waiting.entry, to.name});
-    if (HostError fault = takeFault(Op::finishWaiting);
-        fault != HostError::none) {
-      return fault;
-    }
-    const auto found = files.find(join(queueOf(packet), waiting.entry));
-    if (found == files.end()) return HostError::notFound;
-    const std::string newPath = pathOf(to, Lookup::rename);
-    if (stands(newPath)) return HostError::alreadyExists;
-    files[newPath] = std::move(found->second);
-    files.erase(found);
-    return savedOrLeft();
-  }
-
-  void tidyQueue(const DosPath&) override { ++tidies; }
   // When not empty, each rename or finish that works leaves this behind
   // (savedButLeft, this as its detail).
   std::string leftBehind;
@@ -239,7 +231,8 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> probes;
   std::vector<FileKind> probeKinds;
   std::vector<std::pair<std::string, std::string>> renames;
-  // The queue entries given to finishWaiting(), with the DOS names given.
+  // The queue entries that finishQueue() gave a name, with the DOS names
+  // given.
   std::vector<std::pair<std::string, std::string>> finishes;
   int opens = 0;
   int tidies = 0;
@@ -283,6 +276,22 @@ class FakeFileSystem : public FileSystem {
     }
   }
 
+  Failure finish(const std::string& queue, const WaitingPacket& waiting,
+                 const DosPath& to) {
+    finishes.push_back({waiting.entry, to.name});
+    if (HostError fault = takeFault(Op::finishWaiting);
+        fault != HostError::none) {
+      return fault;
+    }
+    const auto found = files.find(join(queue, waiting.entry));
+    if (found == files.end()) return HostError::notFound;
+    const std::string newPath = pathOf(to, Lookup::rename);
+    if (stands(newPath)) return HostError::alreadyExists;
+    files[newPath] = std::move(found->second);
+    files.erase(found);
+    return savedOrLeft();
+  }
+
   // The path that the parts of `name` spell under `lookup`.
   std::string pathOf(const DosPath& name, Lookup lookup) const {
     std::string path = name.rooted ? "/" : currentDir;
@@ -294,7 +303,8 @@ class FakeFileSystem : public FileSystem {
   }
   // The queue of the directory of `packet`.
   std::string queueOf(const DosPath& packet) const {
-    return join(parentOf(pathOf(packet, Lookup::rename)), ".vortelin");
+    return join(parentOf(pathOf(packet, Lookup::rename)),
+                std::string(queueDirectoryName));
   }
   // The working directory is one, whatever was added.
   bool isDirectory(const std::string& path) const {
