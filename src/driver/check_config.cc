@@ -226,7 +226,16 @@ void Checker::checkDirectory(const PacketConfig& config) {
 
 void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
   const DosPath packet = parseDosPath(packetNameOf(config, packetExt));
-  const bool present = fileExists(env_.files, packet, FileKind::regular);
+  Failure answer;
+  const bool present =
+      fileExists(env_.files, packet, FileKind::regular, answer);
+  if (answer == HostError::unsafeLink) {
+    ++problems_;
+    say("packet " + linuxPathOf(packet) +
+        ": cannot be tested, so a run does not save it: " +
+        std::string(answer.detail.text()));
+    return;
+  }
   std::string line = "packet " + linuxPathOf(packet) +
                      (present ? ": there; a run today renames it to "
                               : ": not there; a run today would name it ");

@@ -37,6 +37,14 @@ void noteAbsence(const DosPath& packet, const Failure& answer,
                              " cannot be saved");
     return;
   }
+  if (answer == HostError::unsafeLink) {
+    state.packetUntested = true;
+    shortBy(RunEnd::packetUntested);
+    state.warnings.push_back("packet " + linuxPathOf(packet) +
+                             " cannot be tested, so it is not saved: " +
+                             std::string(answer.detail.text()));
+    return;
+  }
   if (!testRefused(answer.error)) return;
   state.packetUntested = true;
   shortBy(RunEnd::packetUntested);

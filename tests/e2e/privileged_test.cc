@@ -270,5 +270,137 @@ TEST_F(ProgramTest, AnyCapabilityOverOthersFilesIsPrivileged) {
   }
 }
 
+// A packet directory reached through a symbolic link, the configuration
+// root's own: the spool's directory SPOOL holds the link OUT to a directory
+// elsewhere with a packet in it. A privileged run follows a link that
+// another user could have set (it, or the directory holding it, belongs to
+// that user) only into a directory of that user's; otherwise the packet
+// directory counts as absent, standard error names the link, and the
+// status is 5. As nobody, the same spool goes as it always went.
+enum class Owner { root, nobody };
+
+struct LinkCase {
+  const char* name;
+  Owner holder;  // of SPOOL
+  Owner link;    // of SPOOL/OUT
+  Owner target;  // of the directory OUT leads to
+  bool rootFollows;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkCase& c) {
+  return out << c.name;
+}
+
+const LinkCase kLinkCases[] = {
+    {"NobodysLinkInNobodysSpoolToRoots", Owner::nobody, Owner::nobody,
+     Owner::root, false},
+    {"RootsLinkInNobodysSpoolToRoots", Owner::nobody, Owner::root, Owner::root,
+     false},
+    {"NobodysLinkInRootsDirectoryToRoots", Owner::root, Owner::nobody,
+     Owner::root, false},
+    {"NobodysOwnLinkToItsOwn", Owner::nobody, Owner::nobody, Owner::nobody,
+     true},
+    {"RootsLinkInRootsDirectoryToNobodys", Owner::root, Owner::root,
+     Owner::nobody, true},
+};
+
+class PrivilegedLinkTest : public ProgramTest,
+                           public testing::WithParamInterface<LinkCase> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
+    if (::geteuid() != 0 || !nobodyUser()) {
+      GTEST_SKIP() << "needs root and a user nobody";
+    }
+    const LinkCase& c = GetParam();
+    target_.addFile("OUTBOUND.PKT", "packet there");
+    chownAs(target_.path(), c.target);
+    chownAs(target_ / "OUTBOUND.PKT", c.target);
+    scratch_.addDirectory("SPOOL");
+    std::filesystem::create_symlink(target_.path(), scratch_ / "SPOOL/OUT");
+    chownAs(scratch_ / "SPOOL", c.holder);
+    chownAs(scratch_ / "SPOOL/OUT", c.link);
+    writeConfig({"SPOOL\\OUT", "OUTBOUND", "PKT", "MSG"});
+  }
+  void chownAs(const std::string& path, Owner owner) {
+    const RunAs user = owner == Owner::root ? RunAs{0, 0} : nobody();
+    ASSERT_EQ(::lchown(path.c_str(), user.uid, user.gid), 0) << path;
+  }
+
+  // Runs as `user` (root when none) with --exit-status, the run following
+  // the link when `follows`, and checks the report, standard error, the
+  // status and the directory the link leads to.
+  void runAndCheck(std::optional<RunAs> user, bool follows) {
+    // Only root, or the owner of the directory there, may rename in it.
+    const bool mayRename = !user || GetParam().target == Owner::nobody;
+    RunSetup setup;
+    setup.user = user;
+    setup.arguments = {"--exit-status"};
+    ExpectedReport report;
+    report.packet("SPOOL\\OUT\\OUTBOUND.PKT");
+    std::string errors;
+    int status = 0;
+    Listing there = target_.list();
+    if (!follows) {
+      status = 5;
+      report.notFound()
+          .between()
+          .packet("SPOOL\\OUT\\OUTBOUND.MSG")
+          .notFound()
+          .done();
+      const std::string link =
+          "the symbolic link SPOOL/OUT of " + ownerText(GetParam().link) +
+          ", in a directory of " + ownerText(GetParam().holder) +
+          ", leads to a directory of " + ownerText(GetParam().target) +
+          ": a privileged run follows no link of another user's there\n";
+      for (const char* ext : {"PKT", "MSG"}) {
+        errors += std::string("vortelin: packet SPOOL/OUT/OUTBOUND.") + ext +
+                  " cannot be tested, so it is not saved: " + link;
+      }
+    } else if (mayRename) {
+      report.candidates({"SPOOL\\OUT\\OU060190.PKT"})
+          .between()
+          .packet("SPOOL\\OUT\\OUTBOUND.MSG")
+          .notFound()
+          .done();
+      there.erase("OUTBOUND.PKT");
+      there["OU060190.PKT"] = "packet there";
+    } else {
+      status = 1;
+      report.candidates({"SPOOL\\OUT\\OU060190.PKT"}).trap(58);
+      errors =
+          "vortelin: rename SPOOL/OUT/OUTBOUND.PKT to SPOOL/OUT/OU060190.PKT: "
+          "Permission denied\n";
+    }
+
+    RunResult result = runEndingWith(status, setup, errors);
+
+    EXPECT_EQ(readable(result.output), readable(report));
+    EXPECT_EQ(target_.list(), there);
+  }
+  static std::string ownerText(Owner owner) {
+    return owner == Owner::root ? "uid 0 (root)" : nobodyText();
+  }
+
+  ScratchDirectory target_;
+};
+
+TEST_P(PrivilegedLinkTest, AsRoot) {
+  runAndCheck(std::nullopt, GetParam().rootFollows);
+}
+
+TEST_P(PrivilegedLinkTest, AsNobodyAsAlways) {
+  giveScratchTo(nobody());
+  chownAs(scratch_ / "VORTELIN.DAT", Owner::nobody);
+  runAndCheck(nobody(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrivilegedLinkTest,
+                         testing::ValuesIn(kLinkCases),
+                         [](const testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace vortelin::e2e

@@ -103,7 +103,7 @@ TEST_P(SignalTest, TerminalIsRestoredAndTheSignalEndsTheRun) {
   ASSERT_TRUE(run.started());
   const std::optional<pid_t> pid = run.programPid();
   ASSERT_TRUE(pid);
-  ASSERT_TRUE(struck("openat STALL SPOOL/OU060190.PKT"));
+  ASSERT_TRUE(struck("openat STALL " + spoolEntry("OU060190.PKT")));
 
   ASSERT_EQ(kill(*pid, signal), 0);
   ASSERT_EQ(run.waitForEnd(), 128 + signal);

@@ -83,7 +83,7 @@ class StopAndResizeTest : public FaultTest {
 struct StopCase {
   const char* name;
   const char* faults;
-  const char* strike;
+  std::string strike;
 };
 
 std::ostream& operator<<(std::ostream& out, const StopCase& c) {
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"DuringAWrite", "write@OUTBOUND.MSG=STALL/0/1",
                              "write STALL SPOOL\\OUTBOUND.MSG"},
                     StopCase{"BetweenWrites", kHoldAtFirstPacket,
-                             "openat STALL SPOOL/OU060190.PKT"}),
+                             "openat STALL " + spoolEntry("OU060190.PKT")}),
     [](const testing::TestParamInfo<StopCase>& info) {
       return std::string(info.param.name);
     });
@@ -177,7 +177,7 @@ TEST_P(ResizeTest, ReportGoesOnAndEndsAboveThePrompt) {
     const std::string& hold = c.holds[i];
     const std::string name =
         hold.substr(hold.find('@') + 1, hold.find('=') - hold.find('@') - 1);
-    ASSERT_TRUE(struck("openat STALL SPOOL/" + name)) << name;
+    ASSERT_TRUE(struck("openat STALL " + spoolEntry(name))) << name;
     // The resize's signal lets the held call go on.
     run.resize(c.sizes[i].columns, c.sizes[i].rows);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -9,6 +11,14 @@
 #include "harness/program_test.h"
 
 namespace vortelin::harness {
+
+// How a run names the entry `name` of SPOOL in the call that opens it, as
+// the strike log shows it: a run as root walks to SPOOL part by part, to
+// look at each link on the way, and opens `name` there; any other run
+// opens SPOOL/name in one call.
+inline std::string spoolEntry(const std::string& name) {
+  return (::geteuid() == 0 ? "" : "SPOOL/") + name;
+}
 
 // A ProgramTest whose runs take the faults of `faults`.
 class FaultTest : public ProgramTest {

@@ -221,9 +221,17 @@ std::vector<std::string> PosixFileSystem::openNames() const {
 
 Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
   UniqueFd opened;
-  return failureOf(
-      openDosPath(name, kind, opened), "",
-      [&name](Failure& failure) { failure.path.append(linuxPathOf(name)); });
+  const HostError error = openDosPath(name, kind, opened);
+  return failureOf(error, "", [&](Failure& failure) {
+    failure.path.append(linuxPathOf(name));
+    if (error == HostError::unsafeLink) {
+      // Walked again for the words: which link, and whose.
+      UniqueFd directory;
+      std::string why;
+      openDirectoryOf(name, Lookup::open, directory, &why);
+      failure.detail.append(why);
+    }
+  });
 }
 
 Failure PosixFileSystem::heldOpen(const DosPath& name) {

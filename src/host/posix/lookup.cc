@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "dos/entry_search.h"
+#include "host/posix/privilege.h"
 #include "host/posix/same_file.h"
 #include "host/posix/scan_directory.h"
+#include "host/posix/trusted_file.h"
 
 namespace vortelin {
 namespace {
@@ -228,16 +230,84 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
   return spelled;
 }
 
+namespace {
+
+// Opens the directory of `parent` that `name` stands for, as a privileged
+// run may: a symbolic link found there is followed only where no other
+// user than root and the run's own could have made it lead elsewhere than
+// into a directory of their own. Where the directory holding the link, or
+// the link itself, belongs to another user, the directory it leads to must
+// belong to that user too; otherwise unsafeLink, and `why`, when given,
+// tells of the link, `walked` being the path to `parent` ("" or ending in
+// "/").
+HostError openDirectorySafely(int parent, const EntryName& name, Lookup lookup,
+                              const std::string& walked, UniqueFd& child,
+                              std::string* why) {
+  UniqueFd entry;
+  std::string spelling;
+  if (HostError error =
+          openEntry(parent, name, lookup, O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                    FailedName::directory, entry, &spelling);
+      error != HostError::none) {
+    return error;
+  }
+  struct stat link;
+  if (::fstat(entry.get(), &link) != 0) {
+    return hostErrorOf(errno, FailedName::directory);
+  }
+  if (S_ISDIR(link.st_mode)) {
+    child = std::move(entry);
+    return HostError::none;
+  }
+  if (!S_ISLNK(link.st_mode))
+    return hostErrorOf(ENOTDIR, FailedName::directory);
+  // The link as it was looked at, followed from where it stands: a link
+  // swapped in meanwhile is not the one followed.
+  std::string target(4096, '\0');
+  const ssize_t length =
+      ::readlinkat(entry.get(), "", target.data(), target.size());
+  if (length < 0) return hostErrorOf(errno, FailedName::directory);
+  if (static_cast<std::size_t>(length) == target.size()) {
+    return hostErrorOf(ENAMETOOLONG, FailedName::directory);
+  }
+  target.resize(static_cast<std::size_t>(length));
+  UniqueFd reached(::openat(parent, target.c_str(), directoryFlags));
+  struct stat holder, led;
+  if (!reached.valid() || ::fstat(reached.get(), &led) != 0 ||
+      ::fstatat(parent, ".", &holder, 0) != 0) {
+    return hostErrorOf(errno, FailedName::directory);
+  }
+  const uid_t runUser = ::geteuid();
+  for (const uid_t owner : {holder.st_uid, link.st_uid}) {
+    if (owner == 0 || owner == runUser || owner == led.st_uid) continue;
+    if (why != nullptr) {
+      const std::string linkPath = walked + spelling;
+      *why = "the symbolic link " + linkPath + " of " + ownerText(link.st_uid) +
+             ", in a directory of " + ownerText(holder.st_uid) +
+             ", leads to a directory of " + ownerText(led.st_uid) +
+             ": a privileged run follows no link of another user's there";
+    }
+    return HostError::unsafeLink;
+  }
+  child = std::move(reached);
+  return HostError::none;
+}
+
+}  // namespace
+
 HostError openDirectoryOf(const DosPath& path, Lookup lookup,
-                          UniqueFd& directory) {
+                          UniqueFd& directory, std::string* unsafeWhy) {
   if (HostError error = openStartOf(path, directory);
       error != HostError::none) {
     return error;
   }
   const std::size_t count = directoryParts(path);
   if (count == 0) return HostError::none;
+  // A privileged run looks at each link on the way before it follows it.
+  const bool privileged = runsPrivileged();
   if (const std::optional<std::string> spelled =
-          spelledPath(path, lookup, count)) {
+          spelledPath(path, lookup, count);
+      spelled && !privileged) {
     UniqueFd descendant(
         ::openat(atDescriptor(directory), spelled->c_str(), directoryFlags));
     if (descendant.valid()) {
@@ -245,15 +315,23 @@ HostError openDirectoryOf(const DosPath& path, Lookup lookup,
       return HostError::none;
     }
   }
+  // The path to the directory reached, for a message: "" or "/", then each
+  // part followed by "/".
+  std::string walked = path.rooted ? "/" : "";
   for (std::size_t i = 0; i < count; ++i) {
     UniqueFd child;
+    const EntryName& name = path.parts[i].entry(lookup);
     if (HostError error =
-            openEntry(atDescriptor(directory), path.parts[i].entry(lookup),
-                      lookup, directoryFlags, FailedName::directory, child);
+            privileged
+                ? openDirectorySafely(atDescriptor(directory), name, lookup,
+                                      walked, child, unsafeWhy)
+                : openEntry(atDescriptor(directory), name, lookup,
+                            directoryFlags, FailedName::directory, child);
         error != HostError::none) {
       return error;
     }
     directory = std::move(child);
+    walked += name.text + "/";
   }
   return HostError::none;
 }

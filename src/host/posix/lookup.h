@@ -57,8 +57,15 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
 // down, the directory opens in one call, as the walk would find it. A part
 // that names no directory is pathNotFound; a climb above "/" aboveRoot.
 // `directory` stays empty when it is the working directory itself.
+//
+// A privileged run (privilege.h) walks part by part and follows a symbolic
+// link on the way only into a directory of the link's owner and of the
+// owner of the directory that holds it, unless they are root or the run's
+// own user: a link that another user could have set elsewhere is
+// unsafeLink, and `unsafeWhy`, when given, tells of it.
 HostError openDirectoryOf(const DosPath& path, Lookup lookup,
-                          UniqueFd& directory);
+                          UniqueFd& directory,
+                          std::string* unsafeWhy = nullptr);
 
 // Opens, with open(2) `flags`, the entry of `directory` that the entry name
 // `name` of a part stands for; `spelling`, when given, gets its spelling

@@ -11,6 +11,7 @@
 
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
+#include "host/posix/privilege.h"
 
 namespace vortelin {
 namespace {
@@ -31,9 +32,12 @@ HostError locate(const DosPath& path, int flags, Located& found) {
       error != HostError::none) {
     return error;
   }
-  // The whole name spelled as it stands opens in one call.
+  // The whole name spelled as it stands opens in one call, unless a
+  // privileged run must look at each link on the way to its directory.
+  const bool walkEachPart = directoryParts(path) > 0 && runsPrivileged();
   if (std::optional<std::string> spelled =
-          spelledPath(path, Lookup::open, path.parts.size())) {
+          spelledPath(path, Lookup::open, path.parts.size());
+      spelled && !walkEachPart) {
     if (spelled->empty()) spelled->push_back('.');  // the start itself
     found.opened.reset(
         ::openat(atDescriptor(found.directory), spelled->c_str(), flags));
