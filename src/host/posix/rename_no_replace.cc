@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/posix/host_error.h"
+#include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
 #include "host/posix/same_file.h"
 
@@ -106,6 +107,17 @@ HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
   }
   if (!noReplaceUnsupported(errno)) return hostErrorOf(errno);
   return renameThroughQueue(fromDirectory, from, toDirectory, to, calls, left);
+}
+
+HostError renamePath(const DosPath& from, const DosPath& to, RenameCalls& calls,
+                     std::string* left) {
+  CheckedRename checked;
+  if (HostError error = checkRename(from, to, checked);
+      error != HostError::none) {
+    return error;
+  }
+  return renameNoReplace(checked.from(), checked.oldEntry.c_str(), checked.to(),
+                         to.parts.back().fullEntry.text.c_str(), calls, left);
 }
 
 }  // namespace vortelin

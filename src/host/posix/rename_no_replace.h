@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dos/dos_path.h"
 #include "host/host_error.h"
 #include "host/posix/rename_calls.h"
 
@@ -30,5 +31,12 @@ HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
                           const char* to,
                           RenameCalls& calls = hostRenameCalls(),
                           std::string* left = nullptr);
+
+// Renames the file `from` to `to` on drive C: (the host's tree from "/",
+// relative names from the working directory) in the same way, after the
+// checks of a rename (lookup.h).
+HostError renamePath(const DosPath& from, const DosPath& to,
+                     RenameCalls& calls = hostRenameCalls(),
+                     std::string* left = nullptr);
 
 }  // namespace vortelin

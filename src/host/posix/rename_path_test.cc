@@ -1,4 +1,4 @@
-#include "host/posix/rename_path.h"
+#include "host/posix/rename_no_replace.h"
 
 #include <gtest/gtest.h>
 
