@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/journal_lines.h"
+#include "host/journal.h"
 #include "host/outside_bytes.h"
 
 namespace {

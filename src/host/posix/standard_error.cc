@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "host/journal_stream.h"
+#include "host/journal.h"
 #include "host/outside_bytes.h"
 
 namespace vortelin {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/journal_stream.h"
+#include "host/journal.h"
 
 namespace vortelin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/journal_lines.h"
+#include "host/journal.h"
 #include "host/standard_output.h"
 
 namespace vortelin {

@@ -1,4 +1,4 @@
-#include "host/journal_lines.h"
+#include "host/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,37 @@ TEST(JournalLinesTest, CarriageReturnsAndBellsGoOtherControlsAreEscaped) {
   EXPECT_EQ(lines.convert("a\rb\r\n"), "ab\n");
   // A name that would forge a line of priority 0 stays in its line.
   EXPECT_EQ(lines.convert("x\x0B<0>y\x1B[2J\r\n"), "x\\x0B<0>y\\x1B[2J\n");
+}
+
+TEST(JournalStreamTest, NamesOnlyItsOwnDeviceAndInode) {
+  const struct {
+    const char* setting;
+    bool names;
+  } cases[] = {
+      {"9:152355", true},
+      {"9:152356", false},
+      {"8:152355", false},
+      {"152355:9", false},
+      {nullptr, false},
+      {"", false},
+      {":", false},
+      {"9:", false},
+      {":152355", false},
+      {"9152355", false},
+      {" 9:152355", false},
+      {"9:152355 ", false},
+      {"+9:152355", false},
+      {"-9:152355", false},
+      {"9:152355:1", false},
+      {"0x9:152355", false},
+      {"9:18446744073709551616152355", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(journalStreamNames(c.setting, 9, 152355), c.names)
+        << (c.setting ? c.setting : "(unset)");
+  }
+  EXPECT_TRUE(
+      journalStreamNames("18446744073709551615:1", 18446744073709551615u, 1));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,11 @@ class JournalLines {
   LinePriority priority_ = LinePriority::info;
   bool atLineStart_ = true;
 };
+
+// Whether `setting`, the value of JOURNAL_STREAM ("DEV:INO", both decimal,
+// as systemd sets it), names the file of this device and inode number.
+// A missing, malformed or out-of-range setting names no file.
+bool journalStreamNames(const char* setting, std::uint64_t device,
+                        std::uint64_t inode);
 
 }  // namespace vortelin

@@ -1,8 +1,9 @@
-#include "host/journal_stream.h"
+#include "host/journal.h"
 
 #include <charconv>
-#include <string_view>
 #include <system_error>
+
+#include "host/outside_bytes.h"
 
 namespace vortelin {
 namespace {
@@ -16,6 +17,32 @@ bool parseNumber(std::string_view text, std::uint64_t& number) {
 }
 
 }  // namespace
+
+std::string JournalLines::convert(std::string_view bytes) {
+  std::string lines;
+  lines.reserve(bytes.size() + 4);
+  for (const char ch : bytes) {
+    // Every line end of the report is CR LF; the LF alone ends a line here.
+    if (ch == '\r' || ch == bell) continue;
+    if (atLineStart_ && ch != '\n') {
+      if (priority_ == LinePriority::error) {
+        lines += "<3>";
+      } else if (ch == '<') {
+        lines += "<6>";
+      }
+    }
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch != '\n' && (byte < 0x20 || byte == 0x7F)) {
+      // A control inside a line is kept as text: a name that holds one
+      // never reaches a reader of the journal as a control.
+      lines += std::string_view(EscapedByte(byte));
+    } else {
+      lines += ch;
+    }
+    atLineStart_ = ch == '\n';
+  }
+  return lines;
+}
 
 bool journalStreamNames(const char* setting, std::uint64_t device,
                         std::uint64_t inode) {
