@@ -38,8 +38,11 @@ FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf,
     if (sawLf) {
       return FailureCause{configFileName,
                           ": lines end in LF alone, not in CR LF (mend it "
-                          "with: sed -i 's/$/\\r/' ",
-                          configFileName, ")"};
+                          "with: ",
+                          lineEndMend,
+                          " ",
+                          configFileName,
+                          ")"};
     }
     if (lineNumber == 1) {
       return FailureCause{configFileName,

@@ -10,6 +10,11 @@ namespace vortelin {
 // The configuration file, looked for in the current directory only.
 inline constexpr std::string_view configFileName = "VORTELIN.DAT";
 
+// The one command that mends the line ends of configFileName, followed by
+// the file's name: every line ends in CR LF afterwards, whatever it ended
+// in before (LF alone, CR LF, or nothing at the end of the file).
+inline constexpr std::string_view lineEndMend = "sed -i 's/\\r*$/\\r/'";
+
 // Reads the four lines of configFileName into a PacketConfig: the packet
 // directory (a backslash appended unless it is empty or ends in one), the
 // base name (cut before its first period), the first and the second

@@ -8,11 +8,16 @@
 #include "config/load_config.h"
 #include "dos/dos_path.h"
 #include "driver/dated_name.h"
+#include "driver/dry_run_file_system.h"
 #include "driver/file_exists.h"
+#include "driver/finish_waiting.h"
 #include "driver/name_fault_text.h"
+#include "driver/rename_file.h"
+#include "driver/run_driver.h"
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
 #include "host/outside_bytes.h"
+#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {
@@ -52,13 +57,29 @@ class Checker {
 
   bool readBytes();
   void checkLines();
+  // The command that mends the line ends, for this file.
+  static std::string mendCommand();
+  // Tells, line by line, of lines that end in LF alone among lines that
+  // end in CR LF; false when there are none.
+  bool checkMixedLineEnds(std::string_view text);
   // False when the packet directory lies on another drive.
   bool checkNames(const PacketConfig& config);
-  void checkDirectory(const PacketConfig& config);
+  // False when the packet directory is not there to be looked in.
+  bool checkDirectory(const PacketConfig& config);
+  // What the run does first: the packets that wait in the queue take
+  // their dated names (in dry_ only).
+  void finishWaiting(const PacketConfig& config);
   void tellPacket(const PacketConfig& config, const Text& packetExt);
+  // A packet directory that this user may not write in, or that is read
+  // only: a run can rename no packet there.
+  void checkWritable(const PacketConfig& config);
   void tellWaiting(const PacketConfig& config);
 
   Env& env_;
+  // The files as the run would leave them, packet by packet.
+  DryRunFileSystem dry_{env_.files};
+  // Why this user may not rename in the packet directory, if it may not.
+  Failure unwritable_;
   std::string bytes_;
   // The first lines as a run reads them (ended by CR), or, in a file
   // without a CR, as a Linux editor shows them (ended by LF).
@@ -114,10 +135,10 @@ void Checker::checkLines() {
   if (lfAlone_) {
     problem(
         "lines end in LF alone, as a Linux editor ends them; a run reads "
-        "CR LF, so it finds one line and stops with error 62 (mend it with: "
-        "sed -i 's/$/\\r/' " +
-        std::string(configFileName) + ")");
+        "CR LF, so it finds one line and stops with error 62 (mend it with: " +
+        mendCommand() + ")");
   }
+  const bool mixed = hasCr && checkMixedLineEnds(text);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const std::string& line = lines_[i];
     std::string shown = line;
@@ -128,10 +149,44 @@ void Checker::checkLines() {
                            "matches no file");
     }
   }
-  if (lines_.size() < configLines && hasCr) {
+  if (lines_.size() < configLines && hasCr && !mixed) {
     problem("ends after line " + std::to_string(lines_.size()) +
             "; a run needs four lines and stops with error 62");
   }
+}
+
+std::string Checker::mendCommand() {
+  return std::string(lineEndMend) + " " + std::string(configFileName);
+}
+
+bool Checker::checkMixedLineEnds(std::string_view text) {
+  // The lines as a Linux editor shows them, each with the end it has.
+  std::vector<std::size_t> crLf, lfAlone;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    (i > 0 && text[i - 1] == '\r' ? crLf : lfAlone).push_back(line++);
+  }
+  if (lfAlone.empty()) return false;
+  const auto listed = [](const std::vector<std::size_t>& lines) {
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+      text += std::to_string(lines[i]);
+    }
+    return text;
+  };
+  problem("line ends are mixed: " +
+          (crLf.empty() ? std::string()
+                        : listed(crLf) + (crLf.size() == 1 ? " ends" : " end") +
+                              " in CR LF, ") +
+          listed(lfAlone) +
+          " in LF alone, which a run does not take for a line end, so it "
+          "finds " +
+          std::to_string(lines_.size()) +
+          (lines_.size() == 1 ? " line" : " lines") +
+          " and stops with error 62 (mend it with: " + mendCommand() + ")");
+  return true;
 }
 
 bool Checker::checkNames(const PacketConfig& config) {
@@ -153,6 +208,19 @@ bool Checker::checkNames(const PacketConfig& config) {
                        "' is longer than eight plus three characters; a run "
                        "finds a packet in it but renames in '" +
                        part.full + "' (error 76)");
+    }
+  }
+  if (config.baseName.empty()) {
+    problemAt(2,
+              "the base name is empty, so each packet's name is only a "
+              "period and its extension");
+  }
+  for (std::size_t i = 2; i < configLines; ++i) {
+    const Text& extension = i == 2 ? config.firstExt : config.secondExt;
+    if (extension.empty()) {
+      problemAt(i + 1, std::string(lineRoles[i]) +
+                           " is empty, so that packet's name ends in its "
+                           "period, which names the entry without it");
     }
   }
   if (config.baseName.size() > maxBaseLength) {
@@ -201,16 +269,17 @@ bool Checker::checkNames(const PacketConfig& config) {
   return true;
 }
 
-void Checker::checkDirectory(const PacketConfig& config) {
-  if (config.packetDir.empty()) return;
+bool Checker::checkDirectory(const PacketConfig& config) {
+  if (config.packetDir.empty()) return true;
   const DosPath packet = parseDosPath(packetNameOf(config, config.firstExt));
-  if (packet.parts.size() < 2 && packet.rooted) return;  // the root itself
+  if (packet.parts.size() < 2 && packet.rooted) return true;  // the root
   Text directory = config.packetDir;
   directory.pop_back();  // the backslash
   const DosPath name = parseDosPath(directory);
   const Failure answer = env_.files.probe(name, FileKind::openable);
   const std::string path = linuxDirectoryOf(packet);
-  if (answer == HostError::isDirectory) return;
+  if (answer == HostError::isDirectory) return true;
+  if (answer == HostError::aboveRoot) return false;  // a bad name, told
   if (answer == HostError::none || answer == HostError::notRegularFile) {
     problemAt(1, "the packet directory '" + path +
                      "' is not a directory; a run finds no packet");
@@ -219,41 +288,99 @@ void Checker::checkDirectory(const PacketConfig& config) {
     problemAt(1, "the packet directory '" + path +
                      "' does not exist; a run finds no packet");
   } else {
-    problemAt(1, "the packet directory " + path + ": " +
-                     std::string(causeOf(answer).text()));
+    problemAt(
+        1, "the packet directory '" + path + "' cannot be looked at (" +
+               std::string(answer.reason.empty() ? std::string_view("refused")
+                                                 : answer.reason) +
+               ")");
+  }
+  return false;
+}
+
+void Checker::finishWaiting(const PacketConfig& config) {
+  Env dryEnv{dry_,          env_.clock,   env_.output,
+             env_.keyboard, env_.signals, env_.errors};
+  RunState state;
+  state.dryRun = true;
+  try {
+    finishWaitingPackets(dryEnv, config, state);
+  } catch (const RunError& failure) {
+    ++problems_;
+    say("waiting packets: a run stops with error " +
+        std::to_string(failure.code) + ": " +
+        std::string(failure.cause.text()));
   }
 }
 
 void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
+  // The run's own steps on the files as a dry run has them, so that each
+  // packet gets the one outcome the run would give it, after what the
+  // packet before it would have done.
   const DosPath packet = parseDosPath(packetNameOf(config, packetExt));
-  Failure answer;
-  const bool present =
-      fileExists(env_.files, packet, FileKind::regular, answer);
-  if (answer == HostError::unsafeLink) {
+  const std::string said = "packet " + linuxPathOf(packet) + ": ";
+  try {
+    Failure answer;
+    if (!fileExists(dry_, packet, FileKind::regular, answer)) {
+      if (answer == HostError::unsafeLink) {
+        ++problems_;
+        say(said + "cannot be tested, so a run does not save it: " +
+            std::string(answer.detail.text()));
+      } else if (testRefused(answer.error)) {
+        ++problems_;
+        say(said + "cannot be tested (" +
+            std::string(answer.reason.empty() ? std::string_view("refused")
+                                              : answer.reason) +
+            "); a run reports it not found and is not saved");
+      } else {
+        say(said + "absent");
+      }
+      return;
+    }
+    DatedSeries series(env_.clock, config, packetExt);
+    const std::optional<DatedCandidate> chosen =
+        series.search([this](const DatedCandidate& candidate) {
+          return candidateFree(dry_, candidate);
+        });
+    if (!chosen) {
+      ++problems_;
+      say(said + "there, but " + series.allTakenText() +
+          "; a run stops at the day's limit");
+      return;
+    }
+    renameFile(dry_, packet, chosen->path);
+    if (unwritable_ != HostError::none) {
+      // The refusal the rename call itself meets in this directory.
+      Failure refusal = unwritable_;
+      refusal.call = "rename";
+      refusal.path = {};
+      refusal.path.append(linuxPathOf(packet, Spelling::full));
+      refusal.target.append(linuxPathOf(chosen->path, Spelling::full));
+      raiseHostFailure(HostOperation::rename, refusal);
+    }
+    say(said + "there; a run today renames it to " +
+        linuxPathOf(chosen->path, Spelling::full));
+  } catch (const RunError& failure) {
     ++problems_;
-    say("packet " + linuxPathOf(packet) +
-        ": cannot be tested, so a run does not save it: " +
-        std::string(answer.detail.text()));
-    return;
+    say(said + "there; a run stops with error " + std::to_string(failure.code) +
+        ": " + std::string(failure.cause.text()));
   }
-  std::string line = "packet " + linuxPathOf(packet) +
-                     (present ? ": there; a run today renames it to "
-                              : ": not there; a run today would name it ");
-  DatedSeries series(env_.clock, config, packetExt);
-  if (const std::optional<DatedCandidate> free =
-          series.search([this](const DatedCandidate& candidate) {
-            return candidateFree(env_.files, candidate);
-          })) {
-    say(line + linuxPathOf(free->path));
-    return;
+}
+
+void Checker::checkWritable(const PacketConfig& config) {
+  const DosPath packet = parseDosPath(packetNameOf(config, config.firstExt));
+  const Failure answer = env_.files.checkWritable(packet);
+  if (answer == HostError::writeProtected ||
+      answer == HostError::accessDenied) {
+    unwritable_ = answer;
   }
-  if (present) {
-    ++problems_;
-    say("packet " + linuxPathOf(packet) + ": there, but " +
-        allNamesTakenWords() + "; a run stops at the day's limit");
-  } else {
-    say("packet " + linuxPathOf(packet) + ": not there; " +
-        allNamesTakenWords());
+  const std::string path = linuxDirectoryOf(packet, Spelling::full);
+  if (answer == HostError::writeProtected) {
+    problemAt(1, "the packet directory '" + path +
+                     "' is on a read-only file system; a run stops with "
+                     "error 70 at a packet's rename");
+  } else if (answer == HostError::accessDenied) {
+    problemAt(1, "this user may not write in the packet directory '" + path +
+                     "'; a run stops with error 58 at a packet's rename");
   }
 }
 
@@ -298,7 +425,10 @@ int Checker::run() {
       loaded = true;
     } catch (const RunError& failure) {
       // Said above, when it was about the lines; otherwise its cause.
-      if (problems_ == 0) problem(std::string(failure.cause.text()));
+      if (problems_ == 0) {
+        ++problems_;
+        say(failure.cause.text());  // it names the file itself
+      }
     }
     if (!loaded && lfAlone_ && lines_.size() == configLines) {
       // The rest is checked as the file will be read once it is mended.
@@ -314,7 +444,8 @@ int Checker::run() {
           ": read as a run will read it once mended:");
     }
     if (loaded) {
-      if (checkNames(config)) checkDirectory(config);
+      if (checkNames(config) && checkDirectory(config)) checkWritable(config);
+      finishWaiting(config);
       tellPacket(config, config.firstExt);
       tellPacket(config, config.secondExt);
       tellWaiting(config);

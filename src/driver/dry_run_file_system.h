@@ -43,6 +43,9 @@ class DryRunFileSystem : public FileSystem {
   Failure rename(const DosPath& from, const DosPath& to) override;
   // The checks on the files as this dry run has left them.
   Failure checkRename(const DosPath& from, const DosPath& to) override;
+  Failure checkWritable(const DosPath& packet) override {
+    return files_.checkWritable(packet);
+  }
   // The queue as it stands, never touched: a packet waiting is only
   // noted to stand under the name given, as a rename does; the packet
   // waits on, and the queue stays.

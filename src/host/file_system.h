@@ -76,6 +76,11 @@ class FileSystem {
   // itself can meet (permissions on the directory, a read-only file system,
   // a full disk) is not known here.
   virtual Failure checkRename(const DosPath& from, const DosPath& to) = 0;
+  // Whether this user may make and remove names in the directory of
+  // `packet`, found as a rename finds it: none when it may;
+  // writeProtected on a read-only file system; accessDenied when this
+  // user may not write there. Only asks: nothing is made.
+  virtual Failure checkWritable(const DosPath& packet) = 0;
 
   // Gives the packet waiting in a queue the name `to` in the queue's
   // directory, never replacing one (alreadyExists when `to` or a case

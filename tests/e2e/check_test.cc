@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,8 +47,7 @@ std::vector<CheckCase> checkCases() {
         {"SPOOL/OU060190.PKT", "kept"}},
        "packet SPOOL/OUTBOUND.PKT: there; a run today renames it to "
        "SPOOL/OU060190.PK2\n"
-       "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-       "SPOOL/OU060190.MSG\n" +
+       "packet SPOOL/OUTBOUND.MSG: absent\n" +
            kWorks,
        0},
       {"Missing",
@@ -55,19 +58,17 @@ std::vector<CheckCase> checkCases() {
        {{"VORTELIN.DAT", "SPOOL\nOUTBOUND\nPKT\nMSG\n"}, {"SPOOL/", ""}},
        "VORTELIN.DAT: lines end in LF alone, as a Linux editor ends them; a "
        "run reads CR LF, so it finds one line and stops with error 62 (mend "
-       "it with: sed -i 's/$/\\r/' VORTELIN.DAT)\n"
+       "it with: sed -i 's/\\r*$/\\r/' VORTELIN.DAT)\n"
        "VORTELIN.DAT: read as a run will read it once mended:\n"
-       "packet SPOOL/OUTBOUND.PKT: not there; a run today would name it "
-       "SPOOL/OU060190.PKT\n"
-       "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-       "SPOOL/OU060190.MSG\n" +
+       "packet SPOOL/OUTBOUND.PKT: absent\n"
+       "packet SPOOL/OUTBOUND.MSG: absent\n" +
            wouldNot(1),
        1},
       {"LinesEndedByLineFeedAloneAndMore",
        {{"VORTELIN.DAT", "SPOL\nOUTBOUND \nPKT\nMSG"}, {"SPOOL/", ""}},
        "VORTELIN.DAT: lines end in LF alone, as a Linux editor ends them; a "
        "run reads CR LF, so it finds one line and stops with error 62 (mend "
-       "it with: sed -i 's/$/\\r/' VORTELIN.DAT)\n"
+       "it with: sed -i 's/\\r*$/\\r/' VORTELIN.DAT)\n"
        "VORTELIN.DAT: line 2 (the base name): ends in blanks (\"OUTBOUND \"); "
        "they are part of the name, which then matches no file\n"
        "VORTELIN.DAT: read as a run will read it once mended:\n"
@@ -76,11 +77,40 @@ std::vector<CheckCase> checkCases() {
        "packets (error 64)\n"
        "VORTELIN.DAT: line 1 (the packet directory): the packet directory "
        "'SPOL' does not exist; a run finds no packet\n"
-       "packet SPOL/OUTBOUND .PKT: not there; a run today would name it "
-       "SPOL/OU060190.PKT\n"
-       "packet SPOL/OUTBOUND .MSG: not there; a run today would name it "
-       "SPOL/OU060190.MSG\n" +
+       "packet SPOL/OUTBOUND .PKT: absent\n"
+       "packet SPOL/OUTBOUND .MSG: absent\n" +
            wouldNot(4),
+       1},
+      // Told line by line, with the one mend of the documents, which
+      // leaves the line already ended by CR LF as it is.
+      {"MixedLineEnds",
+       {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\nPKT\nMSG\n"}, {"SPOOL/", ""}},
+       "VORTELIN.DAT: line ends are mixed: line 1 ends in CR LF, lines 2, 3 "
+       "and 4 in LF alone, which a run does not take for a line end, so it "
+       "finds 2 lines and stops with error 62 (mend it with: sed -i "
+       "'s/\\r*$/\\r/' VORTELIN.DAT)\n" +
+           wouldNot(1),
+       1},
+      {"Empty",
+       {{"VORTELIN.DAT", ""}, {"SPOOL/", ""}},
+       "VORTELIN.DAT: the file is empty; four lines are needed\n" + wouldNot(1),
+       1},
+      {"EmptyBaseName",
+       {{"VORTELIN.DAT", "SPOOL\r\n\r\nPKT\r\nMSG\r\n"}, {"SPOOL/", ""}},
+       "VORTELIN.DAT: line 2 (the base name): the base name is empty, so "
+       "each packet's name is only a period and its extension\n"
+       "packet SPOOL/.PKT: absent\n"
+       "packet SPOOL/.MSG: absent\n" +
+           wouldNot(1),
+       1},
+      {"EmptyExtension",
+       {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\n\r\nMSG\r\n"}, {"SPOOL/", ""}},
+       "VORTELIN.DAT: line 3 (the first extension): the first extension is "
+       "empty, so that packet's name ends in its period, which names the "
+       "entry without it\n"
+       "packet SPOOL/OUTBOUND.: absent\n"
+       "packet SPOOL/OUTBOUND.MSG: absent\n" +
+           wouldNot(1),
        1},
       {"ThreeLines",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n"}, {"SPOOL/", ""}},
@@ -97,10 +127,8 @@ std::vector<CheckCase> checkCases() {
        "file\n"
        "VORTELIN.DAT: line 1 (the packet directory): the packet directory "
        "'SPOOL ' does not exist; a run finds no packet\n"
-       "packet SPOOL /OUT .PKT: not there; a run today would name it "
-       "SPOOL /OU060190.PKT\n"
-       "packet SPOOL /OUT .MSG: not there; a run today would name it "
-       "SPOOL /OU060190.MSG\n" +
+       "packet SPOOL /OUT .PKT: absent\n"
+       "packet SPOOL /OUT .MSG: absent\n" +
            wouldNot(3),
        1},
       {"DirectoryThatIsAFile",
@@ -108,10 +136,8 @@ std::vector<CheckCase> checkCases() {
         {"SPOOL", "a file"}},
        "VORTELIN.DAT: line 1 (the packet directory): the packet directory "
        "'SPOOL' is not a directory; a run finds no packet\n"
-       "packet SPOOL/OUTBOUND.PKT: not there; a run today would name it "
-       "SPOOL/OU060190.PKT\n"
-       "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-       "SPOOL/OU060190.MSG\n" +
+       "packet SPOOL/OUTBOUND.PKT: absent\n"
+       "packet SPOOL/OUTBOUND.MSG: absent\n" +
            wouldNot(1),
        1},
       {"OtherDrive",
@@ -119,10 +145,8 @@ std::vector<CheckCase> checkCases() {
        "VORTELIN.DAT: line 1 (the packet directory): drive D: does not exist "
        "on Linux (the whole file tree is drive C:); a run finds no packet "
        "there\n"
-       "packet D:/SPOOL/OUTBOUND.PKT: not there; a run today would name it "
-       "D:/SPOOL/OU060190.PKT\n"
-       "packet D:/SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-       "D:/SPOOL/OU060190.MSG\n" +
+       "packet D:/SPOOL/OUTBOUND.PKT: absent\n"
+       "packet D:/SPOOL/OUTBOUND.MSG: absent\n" +
            wouldNot(1),
        1},
       {"NamesLongerThanEightPlusThreeAndABadCharacter",
@@ -138,10 +162,8 @@ std::vector<CheckCase> checkCases() {
        "first three characters\n"
        "VORTELIN.DAT: line 4 (the second extension): the character '+' is not "
        "allowed in a DOS name; a run would refuse to rename (error 64)\n"
-       "packet SPOOLDIRX/OUTBOUNDX.PKT: not there; a run today would name it "
-       "SPOOLDIRX/OU060190.PKT\n"
-       "packet SPOOLDIRX/OUTBOUNDX.M+G: not there; a run today would name it "
-       "SPOOLDIRX/OU060190.M+G\n" +
+       "packet SPOOLDIRX/OUTBOUNDX.PKT: absent\n"
+       "packet SPOOLDIRX/OUTBOUNDX.M+G: absent\n" +
            wouldNot(3),
        1},
       {"DayLimit",
@@ -157,19 +179,17 @@ std::vector<CheckCase> checkCases() {
         {"SPOOL/OU060190.PK8", "8"},
         {"SPOOL/OU060190.PK9", "9"}},
        "packet SPOOL/OUTBOUND.PKT: there, but all nine names of today are "
-       "taken; a run stops at the day's limit\n"
-       "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-       "SPOOL/OU060190.MSG\n" +
+       "taken (SPOOL/OU060190.PKT to SPOOL/OU060190.PK9); a run stops at the "
+       "day's limit\n"
+       "packet SPOOL/OUTBOUND.MSG: absent\n" +
            wouldNot(1),
        1},
       {"PacketsWaitingFromAnEarlierRun",
        {{"VORTELIN.DAT", kFourLines},
         {"SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT", "waits"},
         {"SPOOL/.vortelin/notes.txt", "someone else's"}},
-       "packet SPOOL/OUTBOUND.PKT: not there; a run today would name it "
-       "SPOOL/OU060190.PKT\n"
-       "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-       "SPOOL/OU060190.MSG\n"
+       "packet SPOOL/OUTBOUND.PKT: absent\n"
+       "packet SPOOL/OUTBOUND.MSG: absent\n"
        "waiting: SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT, taken from "
        "OUTBOUND.PKT by an earlier run; the next run names it\n"
        "waiting: SPOOL/.vortelin/notes.txt: not made by vortelin; left "
@@ -210,11 +230,163 @@ TEST_F(ProgramTest, CheckOfAnotherDirectory) {
   EXPECT_EQ(result.output,
             "packet SPOOL/OUTBOUND.PKT: there; a run today renames it to "
             "SPOOL/OU060190.PKT\n"
-            "packet SPOOL/OUTBOUND.MSG: not there; a run today would name it "
-            "SPOOL/OU060190.MSG\n" +
+            "packet SPOOL/OUTBOUND.MSG: absent\n" +
                 kWorks);
   EXPECT_EQ(scratch_.list(), before);
 }
+
+// Each packet gets one verdict from --check, and it is the run's: the name
+// it is given, "absent", or the number the run stops with and its cause,
+// word for word.
+struct VerdictCase {
+  const char* name;
+  std::vector<std::string> config;
+  Listing files;           // besides VORTELIN.DAT
+  const char* danglingAt;  // a symbolic link to nothing there, or nullptr
+  bool asNobody;           // the check and the run as the user nobody
+  std::vector<std::string> verdicts;  // the lines that begin "packet "
+  int checkStatus;
+  int runStatus;  // with --exit-status
+};
+
+std::ostream& operator<<(std::ostream& out, const VerdictCase& c) {
+  return out << c.name;
+}
+
+const std::vector<std::string> kSpool = {"SPOOL", "OUTBOUND", "PKT", "MSG"};
+
+class CheckVerdictTest : public ProgramTest,
+                         public testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(CheckVerdictTest, OneVerdictPerPacketAndItIsTheRuns) {
+  const VerdictCase& c = GetParam();
+  if (c.asNobody && (::geteuid() != 0 || !nobodyUser())) {
+    GTEST_SKIP() << "needs root and a user nobody to run as";
+  }
+  writeConfig(c.config);
+  scratch_.create(c.files);
+  if (c.danglingAt != nullptr) {
+    std::filesystem::create_symlink("nothing", scratch_ / c.danglingAt);
+  }
+  const Listing before = scratch_.list();
+  RunSetup check;
+  check.directory = scratch_.path();
+  check.arguments = {"--check"};
+  if (c.asNobody) check.user = nobodyUser();
+  const RunResult checked = runProgram(check, scratch_.besidePath(""));
+  EXPECT_TRUE(checked.exited && checked.exitStatus == c.checkStatus)
+      << describeEnd(checked) << checked.output;
+  std::vector<std::string> verdicts;
+  std::istringstream lines(checked.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("packet ")) verdicts.push_back(line);
+  }
+  EXPECT_EQ(verdicts, c.verdicts);
+  EXPECT_EQ(scratch_.list(), before);
+
+  RunSetup run = check;
+  run.arguments = {"--exit-status"};
+  const RunResult result = runProgram(run, scratch_.besidePath(""));
+  EXPECT_TRUE(result.exited && result.exitStatus == c.runStatus)
+      << describeEnd(result);
+  if (c.runStatus == 1) {
+    // The cause the run gives is the one the verdict gave.
+    const std::string prefix = "vortelin: ";
+    ASSERT_TRUE(result.errorOutput.starts_with(prefix)) << result.errorOutput;
+    const std::string cause = result.errorOutput.substr(
+        prefix.size(), result.errorOutput.find('\n') - prefix.size());
+    EXPECT_NE(checked.output.find(": " + cause + "\n"), std::string::npos)
+        << cause;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckVerdictTest,
+    testing::Values(
+        VerdictCase{"Saved",
+                    kSpool,
+                    {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet SPOOL/OUTBOUND.PKT: there; a run today renames "
+                     "it to SPOOL/OU060190.PKT",
+                     "packet SPOOL/OUTBOUND.MSG: absent"},
+                    0,
+                    0},
+        // The second packet is the first one, renamed by then.
+        VerdictCase{"OneExtensionTwice",
+                    {"SPOOL", "OUTBOUND", "PKT", "PKT"},
+                    {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet SPOOL/OUTBOUND.PKT: there; a run today renames "
+                     "it to SPOOL/OU060190.PKT",
+                     "packet SPOOL/OUTBOUND.PKT: absent"},
+                    0,
+                    0},
+        VerdictCase{"NineCharacterBaseName",
+                    {"SPOOL", "OUTBOUNDX", "PKT", "MSG"},
+                    {{"SPOOL/OUTBOUNDX.PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet SPOOL/OUTBOUNDX.PKT: there; a run stops with "
+                     "error 64: rename SPOOL/OUTBOUNDX.PKT to "
+                     "SPOOL/OU060190.PKT: the old name: a part has more "
+                     "than 8 characters before its period",
+                     "packet SPOOL/OUTBOUNDX.MSG: absent"},
+                    1,
+                    1},
+        VerdictCase{"BaseNameWithATrailingBlank",
+                    {"SPOOL", "OUTBOUND ", "PKT", "MSG"},
+                    {{"SPOOL/OUTBOUND .PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet SPOOL/OUTBOUND .PKT: there; a run stops with "
+                     "error 64: rename SPOOL/OUTBOUND .PKT to "
+                     "SPOOL/OU060190.PKT: the old name: a part has more "
+                     "than 8 characters before its period",
+                     "packet SPOOL/OUTBOUND .MSG: absent"},
+                    1,
+                    1},
+        VerdictCase{"ShortenedDirectoryPart",
+                    {"MAILSPOOLS\\SPOOL", "OUTBOUND", "PKT", "MSG"},
+                    {{"MAILSPOOLS/SPOOL/OUTBOUND.PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet MAILSPOOLS/SPOOL/OUTBOUND.PKT: there; a run "
+                     "stops with error 76: rename "
+                     "MAILSPOO.LS/SPOOL/OUTBOUND.PKT to "
+                     "MAILSPOO.LS/SPOOL/OU060190.PKT: No such file or "
+                     "directory",
+                     "packet MAILSPOOLS/SPOOL/OUTBOUND.MSG: absent"},
+                    1,
+                    1},
+        VerdictCase{"DatedNameTakenByALink",
+                    kSpool,
+                    {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                    "SPOOL/OU060190.PKT",
+                    false,
+                    {"packet SPOOL/OUTBOUND.PKT: there; a run stops with "
+                     "error 58: rename SPOOL/OUTBOUND.PKT to "
+                     "SPOOL/OU060190.PKT: the symbolic link "
+                     "SPOOL/OU060190.PKT stands there",
+                     "packet SPOOL/OUTBOUND.MSG: absent"},
+                    1,
+                    1},
+        VerdictCase{"SpoolThisUserCannotWrite",
+                    kSpool,
+                    {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                    nullptr,
+                    true,
+                    {"packet SPOOL/OUTBOUND.PKT: there; a run stops with "
+                     "error 58: rename SPOOL/OUTBOUND.PKT to "
+                     "SPOOL/OU060190.PKT: Permission denied",
+                     "packet SPOOL/OUTBOUND.MSG: absent"},
+                    1,
+                    1}),
+    [](const testing::TestParamInfo<VerdictCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace vortelin::e2e

@@ -56,7 +56,7 @@ std::vector<ConfigCase> configCases() {
        ExpectedReport().trap(62),
        false,
        "vortelin: VORTELIN.DAT: lines end in LF alone, not in CR LF (mend it "
-       "with: sed -i 's/$/\\r/' VORTELIN.DAT)\n"},
+       "with: sed -i 's/\\r*$/\\r/' VORTELIN.DAT)\n"},
       {"EndOfFileMarkBeforeTheFourthLine",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n\x1aMSG\r\n"}},
        ExpectedReport().trap(62),

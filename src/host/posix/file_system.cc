@@ -288,6 +288,18 @@ Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   return renameFailure(error, from, to);
 }
 
+Failure PosixFileSystem::checkWritable(const DosPath& packet) {
+  UniqueFd directory;
+  HostError error = openDirectoryOf(packet, Lookup::rename, directory);
+  if (error == HostError::none &&
+      ::faccessat(atDescriptor(directory), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    error = hostErrorOf(errno, FailedName::directory);
+  }
+  return failureOf(error, "", [&packet](Failure& failure) {
+    failure.path.append(linuxDirectoryOf(packet, Spelling::full));
+  });
+}
+
 Failure PosixFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   CheckedRename checked;
   return renameFailure(vortelin::checkRename(from, to, checked), from, to);

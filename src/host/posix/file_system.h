@@ -35,6 +35,7 @@ class PosixFileSystem : public FileSystem {
   Failure heldOpen(const DosPath& name) override;
   Failure rename(const DosPath& from, const DosPath& to) override;
   Failure checkRename(const DosPath& from, const DosPath& to) override;
+  Failure checkWritable(const DosPath& packet) override;
   Failure finishQueue(const DosPath& packet, QueueListing& listing,
                       const NameWaiting& name) override;
 

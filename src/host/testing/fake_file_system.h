@@ -163,6 +163,9 @@ class FakeFileSystem : public FileSystem {
     return savedOrLeft();
   }
 
+  // Every directory of the fake may be written.
+  Failure checkWritable(const DosPath&) override { return HostError::none; }
+
   Failure checkRename(const DosPath& from, const DosPath& to) override {
     return renameRefusal(from, to);
   }
