@@ -5,7 +5,6 @@
 
 #include "services/error_code.h"
 #include "services/error_number_for.h"
-#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -9,7 +9,6 @@
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
-#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {

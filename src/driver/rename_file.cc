@@ -3,7 +3,6 @@
 #include "driver/name_fault_text.h"
 #include "host/linux_path.h"
 #include "services/error_number_for.h"
-#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {

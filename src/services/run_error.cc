@@ -20,4 +20,11 @@ FailureCause causeOf(const Failure& failure) noexcept {
   return cause;
 }
 
+void raiseHostFailure(HostOperation operation, const Failure& failure,
+                      SourceLocation where) {
+  if (const ErrorCode code = errorNumberFor(operation, failure.error)) {
+    raise(code, failure, where);
+  }
+}
+
 }  // namespace vortelin

@@ -2,6 +2,7 @@
 
 #include "host/failure.h"
 #include "services/error_code.h"
+#include "services/error_number_for.h"
 #include "services/failure_cause.h"
 #include "services/source_location.h"
 
@@ -27,6 +28,12 @@ struct RunError {
 // The same, with the host's failure as its cause.
 [[noreturn]] void raise(ErrorCode code, const Failure& failure,
                         SourceLocation where = SourceLocation::current());
+
+// Raises the number that the host's `failure` raises in `operation`
+// (errorNumberFor), carrying the failure as its cause; returns when it
+// raises none.
+void raiseHostFailure(HostOperation operation, const Failure& failure,
+                      SourceLocation where = SourceLocation::current());
 
 // The cause that the host's `failure` tells; empty when it tells nothing.
 FailureCause causeOf(const Failure& failure) noexcept;
