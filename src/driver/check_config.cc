@@ -17,7 +17,6 @@
 #include "driver/save_packet.h"
 #include "host/linux_path.h"
 #include "host/outside_bytes.h"
-#include "services/raise_host_failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {
