@@ -34,7 +34,10 @@ bool holdsOverridingCapability() {
 }  // namespace
 
 bool runsPrivileged() {
-  return ::geteuid() == 0 || holdsOverridingCapability();
+  // The run's rights do not change while it runs; asked once.
+  static const bool privileged =
+      ::geteuid() == 0 || holdsOverridingCapability();
+  return privileged;
 }
 
 }  // namespace vortelin
