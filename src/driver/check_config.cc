@@ -360,8 +360,16 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
         linuxPathOf(chosen->path, Spelling::full));
   } catch (const RunError& failure) {
     ++problems_;
+    // The run's own cause, without the packet's name said once already.
+    std::string_view cause = failure.cause.text();
+    const std::string renamed = "rename " + linuxPathOf(packet) + " to ";
+    std::string at = ": ";
+    if (cause.starts_with(renamed)) {
+      cause.remove_prefix(renamed.size());
+      at = " at the rename to ";
+    }
     say(said + "there; a run stops with error " + std::to_string(failure.code) +
-        ": " + std::string(failure.cause.text()));
+        at + std::string(cause));
   }
 }
 

@@ -290,13 +290,21 @@ TEST_P(CheckVerdictTest, OneVerdictPerPacketAndItIsTheRuns) {
   EXPECT_TRUE(result.exited && result.exitStatus == c.runStatus)
       << describeEnd(result);
   if (c.runStatus == 1) {
-    // The cause the run gives is the one the verdict gave.
+    // The cause the run gives is the one the verdict gave, but for the
+    // packet's name, which the verdict says once.
     const std::string prefix = "vortelin: ";
     ASSERT_TRUE(result.errorOutput.starts_with(prefix)) << result.errorOutput;
-    const std::string cause = result.errorOutput.substr(
+    std::string cause = result.errorOutput.substr(
         prefix.size(), result.errorOutput.find('\n') - prefix.size());
-    EXPECT_NE(checked.output.find(": " + cause + "\n"), std::string::npos)
-        << cause;
+    const std::string packet =
+        c.verdicts.front().substr(7, c.verdicts.front().find(": ") - 7);
+    const std::string renamed = "rename " + packet + " to ";
+    if (cause.starts_with(renamed)) {
+      cause = "at the rename to " + cause.substr(renamed.size());
+    } else {
+      cause = ": " + cause;
+    }
+    EXPECT_NE(checked.output.find(cause + "\n"), std::string::npos) << cause;
   }
 }
 
@@ -330,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     false,
                     {"packet SPOOL/OUTBOUNDX.PKT: there; a run stops with "
-                     "error 64: rename SPOOL/OUTBOUNDX.PKT to "
-                     "SPOOL/OU060190.PKT: the old name: a part has more "
+                     "error 64 at the rename to SPOOL/OU060190.PKT:"
+                     " the old name: a part has more "
                      "than 8 characters before its period",
                      "packet SPOOL/OUTBOUNDX.MSG: absent"},
                     1,
@@ -342,8 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     false,
                     {"packet SPOOL/OUTBOUND .PKT: there; a run stops with "
-                     "error 64: rename SPOOL/OUTBOUND .PKT to "
-                     "SPOOL/OU060190.PKT: the old name: a part has more "
+                     "error 64 at the rename to SPOOL/OU060190.PKT:"
+                     " the old name: a part has more "
                      "than 8 characters before its period",
                      "packet SPOOL/OUTBOUND .MSG: absent"},
                     1,
@@ -367,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "SPOOL/OU060190.PKT",
                     false,
                     {"packet SPOOL/OUTBOUND.PKT: there; a run stops with "
-                     "error 58: rename SPOOL/OUTBOUND.PKT to "
-                     "SPOOL/OU060190.PKT: the symbolic link "
+                     "error 58 at the rename to SPOOL/OU060190.PKT: "
+                     "the symbolic link "
                      "SPOOL/OU060190.PKT stands there",
                      "packet SPOOL/OUTBOUND.MSG: absent"},
                     1,
@@ -379,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     true,
                     {"packet SPOOL/OUTBOUND.PKT: there; a run stops with "
-                     "error 58: rename SPOOL/OUTBOUND.PKT to "
-                     "SPOOL/OU060190.PKT: Permission denied",
+                     "error 58 at the rename to SPOOL/OU060190.PKT: "
+                     "Permission denied",
                      "packet SPOOL/OUTBOUND.MSG: absent"},
                     1,
                     1}),
