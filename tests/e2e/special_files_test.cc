@@ -153,6 +153,7 @@ TEST_P(SpecialEntryTest, UnderACandidatesNameCountsAsTaken) {
 // As a user without rights over others' files, who may take a link of its
 // own for VORTELIN.DAT (a privileged run follows none: privileged_test.cc).
 TEST_P(SpecialEntryTest, InPlaceOfTheConfigurationIsRefusedUnread) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << "no user to run as but root";
   GetParam().make(scratch_ / "VORTELIN.DAT");
   scratch_.addFile("SPOOL/OUTBOUND.PKT", "packet");
 
@@ -221,6 +222,7 @@ TEST_F(ProgramTest, ConfigurationFifoWithASilentWriterIsNeverRead) {
 // so a run that reads never ends; `timeout` ends such a run. As a user
 // without rights over others' files, who may take a link of its own.
 TEST_F(ProgramTest, ConfigurationLinkToAnEndlessDeviceIsNeverRead) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << "no user to run as but root";
   std::filesystem::create_symlink("/dev/zero", scratch_ / "VORTELIN.DAT");
   RunSetup setup = unprivileged();
   setup.program = "/usr/bin/timeout";

@@ -41,10 +41,41 @@ void passSanitizerSettings(std::vector<std::string>& environment) {
 
 }  // namespace
 
+namespace {
+
+// Whether `user` can start the built program with libfaketime: a build in
+// a directory that only its owner may enter (a package build's) is out of
+// its reach.
+bool canRunAs(const RunAs& user) {
+  const std::string& program = programPath();
+  const std::string& faketime = faketimeLibrary();
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool reaches =
+        setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 &&
+        setuid(user.uid) == 0 && access(program.c_str(), X_OK) == 0 &&
+        (faketime.empty() || access(faketime.c_str(), R_OK) == 0);
+    _exit(reaches ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 std::optional<RunAs> nobodyUser() {
-  const passwd* entry = ::getpwnam("nobody");
-  if (entry == nullptr) return std::nullopt;
-  return RunAs{entry->pw_uid, entry->pw_gid};
+  static const std::optional<RunAs> nobody = []() -> std::optional<RunAs> {
+    const passwd* entry = ::getpwnam("nobody");
+    if (entry == nullptr) return std::nullopt;
+    const RunAs user{entry->pw_uid, entry->pw_gid};
+    if (::geteuid() == 0 && !canRunAs(user)) return std::nullopt;
+    return user;
+  }();
+  return nobody;
 }
 
 std::string describeEnd(const RunResult& result) {

@@ -15,7 +15,9 @@ struct RunAs {
 };
 
 // The user "nobody" of the host, the other user of the tests that a run
-// as root must not obey; nothing when the host has none.
+// as root must not obey; nothing when the host has none, or when it cannot
+// start the built program (a build in a directory only its owner may
+// enter).
 std::optional<RunAs> nobodyUser();
 
 // How the built program is started for one run.

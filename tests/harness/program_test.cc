@@ -35,6 +35,10 @@ void ProgramTest::giveScratchTo(const RunAs& user) {
   }
 }
 
+bool ProgramTest::canRunUnprivileged() {
+  return ::geteuid() != 0 || nobodyUser().has_value();
+}
+
 RunSetup ProgramTest::unprivileged(RunSetup setup) {
   if (::geteuid() != 0) return setup;
   setup.user = nobodyUser();

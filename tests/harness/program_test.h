@@ -30,8 +30,12 @@ class ProgramTest : public testing::Test {
   void giveScratchTo(const RunAs& user);
   // `setup` for a run without rights over other users' files, in a scratch
   // directory of its own: as the user nobody, given the scratch directory,
-  // when the test runs as root; as it is otherwise.
+  // when the test runs as root; as it is otherwise. Only where
+  // canRunUnprivileged().
   RunSetup unprivileged(RunSetup setup = {});
+  // Whether a run without rights over other users' files can be had: the
+  // test does not run as root, or nobody can start the program.
+  static bool canRunUnprivileged();
   // Runs the program in the scratch directory; every run must end by exit
   // with status 0, whatever it reports, and write `errors` to standard
   // error.
