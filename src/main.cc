@@ -5,6 +5,7 @@
 #include "driver/command_line.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
+#include "host/posix/shown_name.h"
 #include "host/posix/standard_error.h"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
                                            "': " + reason);
       return commandLineFailureStatus;
     }
+    // Messages name files as they are found from where vortelin started.
+    showNamesFrom(*line.options.directory);
   }
   const int status = line.options.check ? checkConfig(posixEnv())
                                         : runDriver(posixEnv(), line.options);

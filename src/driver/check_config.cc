@@ -276,7 +276,7 @@ bool Checker::checkDirectory(const PacketConfig& config) {
   directory.pop_back();  // the backslash
   const DosPath name = parseDosPath(directory);
   const Failure answer = env_.files.probe(name, FileKind::openable);
-  const std::string path = linuxDirectoryOf(packet);
+  const std::string path = env_.files.showDirectory(packet, Spelling::given);
   if (answer == HostError::isDirectory) return true;
   if (answer == HostError::aboveRoot) return false;  // a bad name, told
   if (answer == HostError::none || answer == HostError::notRegularFile) {
@@ -316,7 +316,8 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
   // packet gets the one outcome the run would give it, after what the
   // packet before it would have done.
   const DosPath packet = parseDosPath(packetNameOf(config, packetExt));
-  const std::string said = "packet " + linuxPathOf(packet) + ": ";
+  const std::string said =
+      "packet " + env_.files.show(packet, Spelling::given).path + ": ";
   try {
     Failure answer;
     if (!fileExists(dry_, packet, FileKind::regular, answer)) {
@@ -352,12 +353,12 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
       Failure refusal = unwritable_;
       refusal.call = "rename";
       refusal.path = {};
-      refusal.path.append(linuxPathOf(packet, Spelling::full));
-      refusal.target.append(linuxPathOf(chosen->path, Spelling::full));
+      refusal.path.append(env_.files.show(packet, Spelling::full).path);
+      refusal.target.append(env_.files.show(chosen->path, Spelling::full).path);
       raiseHostFailure(HostOperation::rename, refusal);
     }
     say(said + "there; a run today renames it to " +
-        linuxPathOf(chosen->path, Spelling::full));
+        env_.files.show(chosen->path, Spelling::full).path);
   } catch (const RunError& failure) {
     ++problems_;
     // The run's own cause, without the packet's name said once already.
@@ -380,7 +381,7 @@ void Checker::checkWritable(const PacketConfig& config) {
       answer == HostError::accessDenied) {
     unwritable_ = answer;
   }
-  const std::string path = linuxDirectoryOf(packet, Spelling::full);
+  const std::string path = env_.files.showDirectory(packet, Spelling::full);
   if (answer == HostError::writeProtected) {
     problemAt(1, "the packet directory '" + path +
                      "' is on a read-only file system; a run stops with "
@@ -400,7 +401,8 @@ void Checker::tellWaiting(const PacketConfig& config) {
     say(causeOf(failure).text());
     return;
   }
-  const std::string directory = linuxDirectoryOf(first);
+  const std::string directory =
+      env_.files.showDirectory(first, Spelling::given);
   const std::string queue = (directory == "." ? "" : directory + "/") +
                             std::string(queueDirectoryName);
   if (!listing.refusal.empty()) {

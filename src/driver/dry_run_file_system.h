@@ -51,6 +51,9 @@ class DryRunFileSystem : public FileSystem {
   // waits on, and the queue stays.
   Failure finishQueue(const DosPath& packet, QueueListing& listing,
                       const NameWaiting& name) override;
+  ShownName show(const DosPath& name, Spelling spelling) override {
+    return files_.show(name, spelling);
+  }
 
  private:
   FileSystem& files_;

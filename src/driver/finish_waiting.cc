@@ -14,8 +14,9 @@
 namespace vortelin {
 namespace {
 
-std::string queueName(const DosPath& packet, std::string_view entry) {
-  return linuxDirectoryOf(packet, Spelling::full) + "/" +
+std::string queueName(FileSystem& files, const DosPath& packet,
+                      std::string_view entry) {
+  return files.showDirectory(packet, Spelling::full) + "/" +
          std::string(queueDirectoryName) + "/" + std::string(entry);
 }
 
@@ -48,18 +49,18 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
     if (failure == HostError::notFound) return true;  // another run's now
     raiseHostFailure(HostOperation::rename, failure);
     const std::string saved =
-        queueName(packet, waiting.entry) + ", taken from " + waiting.takenFrom +
-        " by an earlier run, " +
+        queueName(env.files, packet, waiting.entry) + ", taken from " +
+        waiting.takenFrom + " by an earlier run, " +
         (state.dryRun ? "would be saved as " : "saved as ") +
-        linuxPathOf(candidate.path, Spelling::full);
+        env.files.show(candidate.path, Spelling::full).path;
     if (failure == HostError::savedButLeft) {
       state.leftBehind.push_back(saved + ", but " +
                                  std::string(failure.detail.text()));
     } else if (!state.dryRun && env.errors.isJournalStream()) {
       // The journal has a line for each packet saved, this one's too.
-      state.saved.push_back("saved " + queueName(packet, waiting.entry) +
-                            " as " +
-                            linuxPathOf(candidate.path, Spelling::full));
+      state.saved.push_back(
+          "saved " + queueName(env.files, packet, waiting.entry) + " as " +
+          env.files.show(candidate.path, Spelling::full).path);
     } else {
       state.queueNotes.push_back(saved);
     }
@@ -76,7 +77,7 @@ void nameWaiting(Env& env, const PacketConfig& config, const DosPath& first,
                  RunState& state) {
   const Text* const extensions[] = {&config.firstExt, &config.secondExt};
   if (waiting.anotherTaker) {
-    state.queueNotes.push_back(queueName(first, waiting.entry) +
+    state.queueNotes.push_back(queueName(env.files, first, waiting.entry) +
                                " waits: taken a moment ago by a run on " +
                                waiting.takenOn + ", left to it");
     return;
@@ -95,11 +96,11 @@ void nameWaiting(Env& env, const PacketConfig& config, const DosPath& first,
     break;
   }
   if (!ours) {
-    state.queueNotes.push_back(queueName(first, waiting.entry) +
+    state.queueNotes.push_back(queueName(env.files, first, waiting.entry) +
                                " waits: taken from neither packet name of "
                                "VORTELIN.DAT; left alone");
   } else if (!finished) {
-    state.queueNotes.push_back(queueName(first, waiting.entry) +
+    state.queueNotes.push_back(queueName(env.files, first, waiting.entry) +
                                " waits: " + allNamesTakenWords());
   }
 }
@@ -118,18 +119,18 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
             nameWaiting(env, config, first, waiting, give, state);
           }));
   if (!listing.refusal.empty()) {
-    state.queueRefusal = linuxDirectoryOf(first, Spelling::full) + "/" +
+    state.queueRefusal = env.files.showDirectory(first, Spelling::full) + "/" +
                          std::string(queueDirectoryName) + " " +
                          listing.refusal +
                          ": refused, so renames that need it cannot be made";
   }
   for (const std::string& stranger : listing.strangers.names) {
-    state.queueNotes.push_back(queueName(first, stranger) +
+    state.queueNotes.push_back(queueName(env.files, first, stranger) +
                                ": not made by vortelin; left alone");
   }
   if (const std::size_t more = listing.strangers.unnamed()) {
-    state.queueNotes.push_back(linuxDirectoryOf(first, Spelling::full) + "/" +
-                               std::string(queueDirectoryName) + ": " +
+    state.queueNotes.push_back(env.files.showDirectory(first, Spelling::full) +
+                               "/" + std::string(queueDirectoryName) + ": " +
                                std::to_string(more) +
                                " more entries not made by vortelin; left "
                                "alone");

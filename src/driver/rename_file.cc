@@ -9,14 +9,16 @@ namespace vortelin {
 namespace {
 
 // "rename FROM to TO: `why`", where `why` comes last.
-FailureCause renameCause(const DosPath& from, const DosPath& to,
-                         std::string_view about, const FailureCause& why) {
+FailureCause renameCause(FileSystem& files, const DosPath& from,
+                         const DosPath& to, std::string_view about,
+                         const FailureCause& why) {
   // Paths are only texts for the message: without memory for them the
   // cause goes without.
   try {
-    return FailureCause{
-        "rename ", linuxPathOf(from), " to ", linuxPathOf(to), ": ",
-        about,     why.text()};
+    return FailureCause{"rename ", files.show(from, Spelling::given).path,
+                        " to ",    files.show(to, Spelling::given).path,
+                        ": ",      about,
+                        why.text()};
   } catch (const std::bad_alloc&) {
     return why;
   }
@@ -28,13 +30,14 @@ void checkFullForm(FileSystem& files, const DosPath& name, const DosPath& from,
                    const DosPath& to) {
   if (const ErrorCode code = errorNumberFor(name.verdict)) {
     raise(code,
-          renameCause(from, to,
+          renameCause(files, from, to,
                       &name == &from ? "the old name: " : "the new name: ",
                       nameFaultText(name)));
   }
   if (const ErrorCode code =
           errorNumberFor(HostOperation::rename, files.heldOpen(name).error)) {
-    raise(code, renameCause(from, to, "vortelin holds the file open", {}));
+    raise(code,
+          renameCause(files, from, to, "vortelin holds the file open", {}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "driver/file_exists.h"
 #include "driver/rename_file.h"
 #include "host/linux_path.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {
@@ -23,8 +24,8 @@ void reportLimitExceeded(Console& console) {
 // Notes in `state` why the packet was not found when that is more than
 // its absence: a packet directory that does not exist, or a packet that
 // could not be tested because this user may not get to it.
-void noteAbsence(const DosPath& packet, const Failure& answer,
-                 RunState& state) {
+void noteAbsence(FileSystem& files, const DosPath& packet,
+                 const Failure& answer, RunState& state) {
   const auto shortBy = [&state](RunEnd end) {
     if (state.shortEnd == RunEnd::completed) state.shortEnd = end;
   };
@@ -32,15 +33,21 @@ void noteAbsence(const DosPath& packet, const Failure& answer,
     if (state.directoryMissing) return;
     state.directoryMissing = true;
     shortBy(RunEnd::directoryMissing);
-    state.warnings.push_back("packet directory " + linuxDirectoryOf(packet) +
-                             " does not exist: " + linuxPathOf(packet) +
-                             " cannot be saved");
+    // The host names the configured name and the directory missing where;
+    // files that cannot say so are named by the Linux path.
+    state.warnings.push_back(
+        answer.detail.empty()
+            ? "packet directory " + linuxDirectoryOf(packet) +
+                  " does not exist: " + linuxPathOf(packet) + " cannot be saved"
+            : std::string(causeOf(answer).text()) +
+                  ": the packet cannot be saved");
     return;
   }
   if (answer == HostError::unsafeLink) {
     state.packetUntested = true;
     shortBy(RunEnd::packetUntested);
-    state.warnings.push_back("packet " + linuxPathOf(packet) +
+    state.warnings.push_back("packet " +
+                             files.show(packet, Spelling::given).path +
                              " cannot be tested, so it is not saved: " +
                              std::string(answer.detail.text()));
     return;
@@ -48,11 +55,13 @@ void noteAbsence(const DosPath& packet, const Failure& answer,
   if (!testRefused(answer.error)) return;
   state.packetUntested = true;
   shortBy(RunEnd::packetUntested);
+  const std::string shown = files.show(packet, Spelling::given).path;
+  const std::string directory = files.showDirectory(packet, Spelling::given);
   state.warnings.push_back(
-      "packet " + linuxPathOf(packet) +
+      "packet " + shown +
       " cannot be tested, so it is not saved: this user may not search or "
       "list " +
-      linuxDirectoryOf(packet) + " or a directory above it (" +
+      directory + " or a directory above it (" +
       std::string(answer.reason.empty() ? std::string_view("refused")
                                         : answer.reason) +
       ")");
@@ -80,7 +89,7 @@ PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
   // A packet is a regular file; a FIFO or a device under its name is none.
   Failure answer;
   if (!fileExists(env.files, packet, FileKind::regular, answer)) {
-    noteAbsence(packet, answer, state);
+    noteAbsence(env.files, packet, answer, state);
     console.moveCursor(resultPos);
     console.printLine("Not Found - Unchanged!");
     return PacketOutcome::done;
@@ -112,15 +121,20 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
       });
   if (chosen) {
     std::string leftByRename;
+    // Named before the rename, while it stands under that name.
+    const std::string fromShown = env.files.show(packet, Spelling::full).path;
     renameFile(env.files, packet, chosen->path, &leftByRename);
-    saved = "saved " + linuxPathOf(packet) + " as " + linuxPathOf(chosen->path);
+    saved = "saved " + fromShown + " as " +
+            env.files.show(chosen->path, Spelling::full).path;
     if (!leftByRename.empty()) {
-      left = linuxPathOf(packet) + " saved as " + linuxPathOf(chosen->path) +
-             ", but " + leftByRename;
+      left = fromShown + " saved as " +
+             env.files.show(chosen->path, Spelling::full).path + ", but " +
+             leftByRename;
     }
     return PacketOutcome::done;
   }
-  limitCause = FailureCause{linuxPathOf(packet), ": ", series.allTakenText()};
+  limitCause = FailureCause{env.files.show(packet, Spelling::given).path, ": ",
+                            series.allTakenText()};
   reportLimitExceeded(console);
   return PacketOutcome::limitExceeded;
 }

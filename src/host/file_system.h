@@ -10,9 +10,21 @@
 #include "dos/dos_path.h"
 #include "host/failure.h"
 #include "host/host_error.h"
+#include "host/linux_path.h"
 #include "host/waiting_packet.h"
 
 namespace vortelin {
+
+// How a message names a DOS name: as the user would type it to find the
+// file from where vortelin was started.
+struct ShownName {
+  // The path: each part as its directory lists it, as far as the parts
+  // stand; the rest as the name spells it.
+  std::string path;
+  // "no directory X in Y" when a directory of the name does not stand
+  // (X as the lookup spells it, Y shown as the path is); empty otherwise.
+  std::string missing;
+};
 
 // A file held open for reading by the program.
 using FileHandle = int;
@@ -106,6 +118,21 @@ class FileSystem {
   // device failed. What `name` raises goes through.
   virtual Failure finishQueue(const DosPath& packet, QueueListing& listing,
                               const NameWaiting& name) = 0;
+
+  // How a message names `name`, each part found as the lookup of
+  // `spelling` finds it (given: as opened; full: as renamed). The files
+  // of a test name it by its Linux path alone (linux_path.h).
+  virtual ShownName show(const DosPath& name, Spelling spelling) {
+    return ShownName{linuxPathOf(name, spelling), {}};
+  }
+  // How a message names the directory that holds the last part of `name`.
+  std::string showDirectory(const DosPath& name, Spelling spelling) {
+    const std::string path = show(name, spelling).path;
+    if (name.parts.empty() || name.endsAtDirectory) return path;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+  }
 };
 
 }  // namespace vortelin

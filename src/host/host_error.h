@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace vortelin {
 
 // What a host call answered, in the host layer's own terms, together with
@@ -50,6 +52,15 @@ class HostError {
   // The system's error number behind the answer; 0 when there is none.
   constexpr int number() const noexcept { return number_; }
   constexpr operator Kind() const noexcept { return kind_; }
+  // The call that failed, in the words a message begins with ("list"),
+  // when it is not the call that the operation is named by; empty
+  // otherwise. Static text.
+  constexpr std::string_view call() const noexcept { return call_; }
+  constexpr HostError madeBy(std::string_view call) const noexcept {
+    HostError made = *this;
+    made.call_ = call;
+    return made;
+  }
 
   // Each kind without an error number of the system.
   static const HostError none, savedButLeft, notFound, pathNotFound,
@@ -62,6 +73,7 @@ class HostError {
  private:
   Kind kind_ = Kind::none;
   int number_ = 0;
+  std::string_view call_;
 };
 
 inline constexpr HostError HostError::none{Kind::none, 0};

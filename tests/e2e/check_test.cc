@@ -184,6 +184,14 @@ std::vector<CheckCase> checkCases() {
        "packet SPOOL/OUTBOUND.MSG: absent\n" +
            wouldNot(1),
        1},
+      // The paths as the directories list them, not as DOS spells them.
+      {"LowerCaseSpoolIsNamedAsItStands",
+       {{"VORTELIN.DAT", kFourLines}, {"spool/outbound.pkt", "packet"}},
+       "packet spool/outbound.pkt: there; a run today renames it to "
+       "spool/OU060190.PKT\n"
+       "packet spool/OUTBOUND.MSG: absent\n" +
+           kWorks,
+       0},
       {"PacketsWaitingFromAnEarlierRun",
        {{"VORTELIN.DAT", kFourLines},
         {"SPOOL/.vortelin/q1-OUTBOUND.PKT+OU053190.PKT", "waits"},
@@ -218,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckTest, testing::ValuesIn(checkCases()),
                            return std::string(info.param.name);
                          });
 
-// With -C the check is of that directory, and --check wins over a run's
-// options.
+// With -C the check is of that directory, whose name leads the paths it
+// tells of, and --check wins over a run's options.
 TEST_F(ProgramTest, CheckOfAnotherDirectory) {
   scratch_.create({{"SPOOLDIR/VORTELIN.DAT", kFourLines},
                    {"SPOOLDIR/SPOOL/OUTBOUND.PKT", "packet"}});
@@ -228,9 +236,9 @@ TEST_F(ProgramTest, CheckOfAnotherDirectory) {
   setup.arguments = {"-C", "SPOOLDIR", "--check", "--dry-run", "-q"};
   const RunResult result = runEndingWith(0, setup, "");
   EXPECT_EQ(result.output,
-            "packet SPOOL/OUTBOUND.PKT: there; a run today renames it to "
-            "SPOOL/OU060190.PKT\n"
-            "packet SPOOL/OUTBOUND.MSG: absent\n" +
+            "packet SPOOLDIR/SPOOL/OUTBOUND.PKT: there; a run today renames "
+            "it to SPOOLDIR/SPOOL/OU060190.PKT\n"
+            "packet SPOOLDIR/SPOOL/OUTBOUND.MSG: absent\n" +
                 kWorks);
   EXPECT_EQ(scratch_.list(), before);
 }
@@ -362,10 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     false,
                     {"packet MAILSPOOLS/SPOOL/OUTBOUND.PKT: there; a run "
-                     "stops with error 76: rename "
-                     "MAILSPOO.LS/SPOOL/OUTBOUND.PKT to "
-                     "MAILSPOO.LS/SPOOL/OU060190.PKT: No such file or "
-                     "directory",
+                     "stops with error 76: configured name "
+                     "MAILSPOOLS\\SPOOL\\OUTBOUND.PKT: no directory "
+                     "MAILSPOO.LS in .",
                      "packet MAILSPOOLS/SPOOL/OUTBOUND.MSG: absent"},
                     1,
                     1},

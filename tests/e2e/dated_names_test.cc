@@ -331,7 +331,8 @@ std::vector<SearchCase> searchCases() {
            .candidates({"SPOOL\\OU060190.PKT"})
            .trap(64),
        {{"SPOOL/OUTBOUND.PKT", "packet"}},
-       "vortelin: rename SPOOL/OUTBOUNDX.PKT to SPOOL/OU060190.PKT: the old "
+       // The file that the short form found, as its directory lists it.
+       "vortelin: rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: the old "
        "name: a part has more than 8 characters before its period\n"},
 
       // A directory part of nine characters reads SPOOLDIR.X in full form:
@@ -344,8 +345,8 @@ std::vector<SearchCase> searchCases() {
            .candidates({"SPOOLDIRX\\OU060190.PKT"})
            .trap(76),
        {{"SPOOLDIRX/OUTBOUND.PKT", "packet"}},
-       "vortelin: rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: "
-       "No such file or directory\n"},
+       "vortelin: configured name SPOOLDIRX\\OUTBOUND.PKT: no directory "
+       "SPOOLDIR.X in .\n"},
 
       {"ForbiddenCharacterIsABadNameForTheRename",
        {"SPOOL\\", "OUT+B", "PKT", "MSG"},
@@ -369,8 +370,8 @@ std::vector<SearchCase> searchCases() {
            .notFound()
            .done(),
        {{"SPOOL/OUTBOUND.PKT", "packet"}},
-       "vortelin: packet directory NOWHERE does not exist: "
-       "NOWHERE/OUTBOUND.PKT cannot be saved\n"},
+       "vortelin: configured name NOWHERE\\OUTBOUND.PKT: no directory "
+       "NOWHERE in .: the packet cannot be saved\n"},
 
       // C: is the only drive.
       {"OtherDriveHoldsNoPackets",

@@ -103,8 +103,8 @@ std::vector<DryRunCase> dryRunCases() {
            .notFound()
            .done(),
        4,
-       "vortelin: packet directory NOWHERE does not exist: "
-       "NOWHERE/OUTBOUND.PKT cannot be saved\n"},
+       "vortelin: configured name NOWHERE\\OUTBOUND.PKT: no directory "
+       "NOWHERE in .: the packet cannot be saved\n"},
   };
 }
 

@@ -92,9 +92,9 @@ TEST_P(OutsideBytesTest, AConfiguredDirectoryThatDoesNotExist) {
   writeConfig({"NO" + b.bytes + "WHERE", "OUTBOUND", "PKT", "MSG"});
   const std::string directory = "NO" + b.escaped + "WHERE";
   const RunResult quiet =
-      runWith({"-q"}, "vortelin: packet directory " + directory +
-                          " does not exist: " + directory +
-                          "/OUTBOUND.PKT cannot be saved\n");
+      runWith({"-q"}, "vortelin: configured name " + directory +
+                          "\\OUTBOUND.PKT: no directory " + directory +
+                          " in .: the packet cannot be saved\n");
   EXPECT_TRUE(onlyOwnLines(quiet.errorOutput, 1));
   const RunResult check = runWith({"--check"}, "", 1);
   EXPECT_NE(check.output.find("the packet directory '" + directory +

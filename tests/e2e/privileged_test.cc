@@ -215,7 +215,8 @@ TEST_P(PrivilegedConfigTest, AsRootInNobodysDirectory) {
 TEST_P(PrivilegedConfigTest, AsNobodyInItsOwnDirectory) {
   std::string errors = GetParam().nobodyErrors;
   if (GetParam().nobodyTrap == 58) {
-    const std::string root = upperCase(elsewhere_.path());
+    // The directory as it stands, not as DOS spells it.
+    const std::string root = elsewhere_.path();
     errors = "vortelin: rename " + root + "/OUTBOUND.PKT to " + root +
              "/OU060190.PKT: Permission denied\n";
   }

@@ -82,8 +82,8 @@ std::vector<EndCase> endCases() {
            .notFound()
            .done(),
        4,
-       "vortelin: packet directory NOWHERE does not exist: "
-       "NOWHERE/OUTBOUND.PKT cannot be saved\n",
+       "vortelin: configured name NOWHERE\\OUTBOUND.PKT: no directory "
+       "NOWHERE in .: the packet cannot be saved\n",
        false},
       {"ErrorTrap",
        {},

@@ -42,8 +42,8 @@ TEST_F(ScreenTest, QuietRunWarnsOfAMissingPacketDirectoryAndDrawsNothingElse) {
   ASSERT_TRUE(screen.has_value());
   // One line of standard error, wrapped at the 80th column.
   EXPECT_EQ(screen->row(1) + screen->row(2),
-            "vortelin: packet directory NOWHERE does not exist: "
-            "NOWHERE/OUTBOUND.PKT cannot be saved");
+            "vortelin: configured name NOWHERE\\OUTBOUND.PKT: no directory "
+            "NOWHERE in .: the packet cannot be saved");
   EXPECT_EQ(screen->row(1).size(), 80u);
   EXPECT_EQ(screen->row(3), "");
 }

@@ -165,10 +165,10 @@ std::vector<FaultCase> faultCases() {
        "vortelin: SPOOL/OU060190.PKT: Input/output error\n"},
       {"DirectoryReadFailsWhileACandidateIsLookedFor", "getdents64@SPOOL=EIO",
        kPacket, failedRename(57), kPacket, "getdents64 EIO",
-       "vortelin: SPOOL/OU060190.PKT: Input/output error\n"},
+       "vortelin: list SPOOL: Input/output error\n"},
       {"DirectoryReadOnADriveWithoutMedium", "getdents64@SPOOL=ENOMEDIUM",
        kPacket, failedRename(71), kPacket, "getdents64 ENOMEDIUM",
-       "vortelin: SPOOL/OU060190.PKT: No medium found\n"},
+       "vortelin: list SPOOL: No medium found\n"},
       // Refused even a look at (as in a spool this user may not search):
       // absent on the screen, and said to be untested.
       {"UnreadablePacketIsAbsent", "openat@OUTBOUND.PKT=EACCES", kPacket,

@@ -17,6 +17,7 @@
 #include "host/posix/rename_no_replace.h"
 #include "host/posix/resolve_dos_path.h"
 #include "host/posix/same_file.h"
+#include "host/posix/shown_name.h"
 #include "host/posix/trusted_file.h"
 #include "host/posix/waiting_packets.h"
 
@@ -49,9 +50,11 @@ std::string standingEntryOf(const DosPath& to) {
   struct stat status;
   const mode_t type =
       ::fstat(entry.get(), &status) == 0 ? status.st_mode & S_IFMT : S_IFREG;
-  const std::string directoryPath = linuxDirectoryOf(to, Spelling::full);
-  const std::string path =
-      directoryPath == "." ? spelling : directoryPath + "/" + spelling;
+  const std::string directoryPath = shownDirectoryOf(to, Spelling::full);
+  const std::string path = directoryPath == "." ? spelling
+                           : directoryPath == "/"
+                               ? "/" + spelling
+                               : directoryPath + "/" + spelling;
   const char* kind = type == S_IFDIR                      ? "the directory "
                      : type == S_IFLNK                    ? "the symbolic link "
                      : type == S_IFSOCK                   ? "the socket "
@@ -86,16 +89,46 @@ Failure failureOf(HostError error, std::string_view call) {
   return failureOf(error, call, [](Failure&) {});
 }
 
+// Names `name` in `failure`, as its path or, for `target`, as the new name
+// of a rename, the way a message shows it (shown_name.h). A failure for a
+// directory that does not stand names the configured name instead, and
+// which directory is missing where: "configured name C:\TMP\X\Y.PKT: no
+// directory X in /tmp".
+void showIn(Failure& failure, const DosPath& name, Spelling spelling,
+            bool target = false) {
+  // Told already: a directory of the old name is missing, or the listing
+  // of a directory failed.
+  if (!failure.detail.empty() && failure.call.empty()) return;
+  if (!failure.error.call().empty() && failure.call != failure.error.call()) {
+    // What failed was another call than the operation's own (a listing
+    // for a case-blind test): it is named, with the directory it read.
+    failure.call = failure.error.call();
+    failure.path.append(shownDirectoryOf(name, spelling));
+    return;
+  }
+  if (!failure.error.call().empty()) return;
+  const ShownName shown = shownNameOf(
+      name, spelling, target ? LastPart::asSpelled : LastPart::asListed);
+  if (failure == HostError::pathNotFound && !shown.missing.empty()) {
+    failure.call = "";
+    failure.path = Failure::Path{"configured name ", name.name};
+    failure.target = Failure::Path{};
+    failure.detail = Failure::Path{shown.missing};
+    return;
+  }
+  (target ? failure.target : failure.path).append(shown.path);
+}
+
 // none, or savedButLeft when a rename of `from` to `to` that worked left
 // `left` behind in the directory of `to`: the detail says so.
 Failure leftBehind(const std::string& left, const DosPath& from,
                    const DosPath& to) {
   if (left.empty()) return HostError::none;
   return failureOf(HostError::savedButLeft, "rename", [&](Failure& failure) {
-    failure.path.append(linuxPathOf(from, Spelling::full));
-    failure.target.append(linuxPathOf(to, Spelling::full));
+    showIn(failure, from, Spelling::full);
+    showIn(failure, to, Spelling::full, true);
     failure.detail.append("in ");
-    failure.detail.append(linuxDirectoryOf(to, Spelling::full));
+    failure.detail.append(shownDirectoryOf(to, Spelling::full));
     failure.detail.append(": ");
     failure.detail.append(left);
   });
@@ -106,7 +139,7 @@ Failure leftBehind(const std::string& left, const DosPath& from,
 std::string PosixFileSystem::pathOfOpen(FileHandle file) const {
   const auto open = std::ranges::find(openFiles_, file, &OpenFile::handle);
   if (open == openFiles_.end()) return "a file not open";
-  return linuxPathOf(parseDosPath(open->name));
+  return shownNameOf(parseDosPath(open->name), Spelling::given).path;
 }
 
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(hostRenameCalls()) {}
@@ -121,7 +154,7 @@ Failure PosixFileSystem::open(const DosPath& name, FileHandle& file) {
   if (HostError error = openDosPath(name, FileKind::regular, opened);
       error != HostError::none) {
     return failureOf(error, "", [&name](Failure& failure) {
-      failure.path.append(linuxPathOf(name));
+      showIn(failure, name, Spelling::given);
     });
   }
   openFiles_.push_back(OpenFile{opened.get(), name.name});
@@ -132,7 +165,7 @@ Failure PosixFileSystem::open(const DosPath& name, FileHandle& file) {
 Failure PosixFileSystem::openConfig(const DosPath& name, FileHandle& file) {
   if (!runsPrivileged()) return open(name, file);
   const auto onName = [&name](Failure& failure) {
-    failure.path.append(linuxPathOf(name));
+    showIn(failure, name, Spelling::given);
   };
   UniqueFd looked, opened;
   std::string spelling;
@@ -195,7 +228,7 @@ Failure PosixFileSystem::close(FileHandle file) {
   const std::string name = open->name;
   openFiles_.erase(open);
   return failureOf(closeDescriptor(file), "close", [&name](Failure& failure) {
-    failure.path.append(linuxPathOf(parseDosPath(name)));
+    failure.path.append(shownNameOf(parseDosPath(name), Spelling::given).path);
   });
 }
 
@@ -223,7 +256,7 @@ Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
   UniqueFd opened;
   const HostError error = openDosPath(name, kind, opened);
   return failureOf(error, "", [&](Failure& failure) {
-    failure.path.append(linuxPathOf(name));
+    showIn(failure, name, Spelling::given);
     if (error == HostError::unsafeLink) {
       // Walked again for the words: which link, and whose.
       UniqueFd directory;
@@ -264,8 +297,8 @@ namespace {
 // The failure `error` of the rename of `from` to `to`, with its words.
 Failure renameFailure(HostError error, const DosPath& from, const DosPath& to) {
   return failureOf(error, "rename", [&](Failure& failure) {
-    failure.path.append(linuxPathOf(from, Spelling::full));
-    failure.target.append(linuxPathOf(to, Spelling::full));
+    showIn(failure, from, Spelling::full);
+    showIn(failure, to, Spelling::full, true);
     // The new name may stand in other case, or as a directory, which the
     // test before the rename counts as free: the message names what
     // stands.
@@ -307,9 +340,9 @@ Failure PosixFileSystem::checkRename(const DosPath& from, const DosPath& to) {
 
 namespace {
 
-// The queue of the directory of `packet`, as a Linux path.
+// The queue of the directory of `packet`, as a message names it.
 std::string queuePathOf(const DosPath& packet) {
-  const std::string directory = linuxDirectoryOf(packet, Spelling::full);
+  const std::string directory = shownDirectoryOf(packet, Spelling::full);
   return directory == "." ? std::string(queueDirectoryName)
                           : directory + "/" + std::string(queueDirectoryName);
 }
@@ -333,7 +366,7 @@ Failure PosixFileSystem::finishQueue(const DosPath& packet,
       if (error == HostError::none) return leftBehind(left, packet, to);
       return failureOf(error, "rename", [&](Failure& failure) {
         failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
-        failure.target.append(linuxPathOf(to, Spelling::full));
+        showIn(failure, to, Spelling::full, true);
       });
     });
   }
@@ -342,6 +375,10 @@ Failure PosixFileSystem::finishQueue(const DosPath& packet,
     tidyQueueOf(packet, renameCalls_);
   }
   return HostError::none;
+}
+
+ShownName PosixFileSystem::show(const DosPath& name, Spelling spelling) {
+  return shownNameOf(name, spelling);
 }
 
 }  // namespace vortelin

@@ -38,6 +38,8 @@ class PosixFileSystem : public FileSystem {
   Failure checkWritable(const DosPath& packet) override;
   Failure finishQueue(const DosPath& packet, QueueListing& listing,
                       const NameWaiting& name) override;
+  // The real path (shown_name.h).
+  ShownName show(const DosPath& name, Spelling spelling) override;
 
  private:
   struct OpenFile {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/scratch.h"
+#include "host/posix/shown_name.h"
 #include "host/testing/lookup_cases.h"
 
 namespace vortelin {
@@ -289,9 +290,6 @@ TEST_F(PosixFileSystemTest, EachFailureSaysWhatWasAskedAndWhy) {
   const Failure directory = files.open(parseDosPath("SPOOL"), file);
   EXPECT_EQ(directory, HostError::isDirectory);
   EXPECT_EQ(told(directory), "SPOOL: Is a directory");
-  EXPECT_EQ(
-      told(files.probe(parseDosPath("NOWHERE\\X.PKT"), FileKind::openable)),
-      "NOWHERE/X.PKT: No such file or directory");
   // The new name taken in other case: the entry that stands is named.
   const Failure taken = files.rename(parseDosPath("SPOOL\\OUTBOUND.PKT"),
                                      parseDosPath("SPOOL\\OU060190.PKT"));
@@ -299,19 +297,74 @@ TEST_F(PosixFileSystemTest, EachFailureSaysWhatWasAskedAndWhy) {
   EXPECT_EQ(told(taken),
             "rename SPOOL/OUTBOUND.PKT to SPOOL/OU060190.PKT: the directory "
             "SPOOL/ou060190.pkt stands there");
-  // The rename takes the full form, and so does its message.
-  const Failure noPath = files.rename(parseDosPath("SPOOLDIRX\\OUTBOUND.PKT"),
-                                      parseDosPath("SPOOLDIRX\\OU060190.PKT"));
-  EXPECT_EQ(noPath, HostError::pathNotFound);
-  EXPECT_EQ(told(noPath),
-            "rename SPOOLDIR.X/OUTBOUND.PKT to SPOOLDIR.X/OU060190.PKT: No "
-            "such file or directory");
   // A success tells nothing; a failure told earlier stays as it was.
   const Failure found =
       files.probe(parseDosPath("SPOOL\\OUTBOUND.PKT"), FileKind::openable);
   EXPECT_EQ(found, HostError::none);
   EXPECT_EQ(told(found), "");
   EXPECT_EQ(told(missing), "VORTELIN.DAT: No such file or directory");
+}
+
+// A failure names each path as the user would type it to find the file
+// from where vortelin was started: the entries as their directories list
+// them, the directory of -C in front; where a directory does not stand,
+// the configured name and which of its directories is missing where.
+TEST_F(PosixFileSystemTest, AFailureNamesTheRealPaths) {
+  scratch.addFile("spool/outbound.pkt", "packet");
+  scratch.addDirectory("spool/ou060190.pkt");
+  scratch.addFile("MAILSPOOLS/SPOOL/OUTBOUND.PKT", "packet");
+  struct Case {
+    const char* what;
+    std::string shownFrom;  // as -C gives it
+    std::string from, to;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"lower case", "", "SPOOL\\OUTBOUND.PKT", "SPOOL\\OU060190.PKT",
+       "rename spool/outbound.pkt to spool/OU060190.PKT: the directory "
+       "spool/ou060190.pkt stands there"},
+      {"-C", "/var/spool/ftn", "SPOOL\\OUTBOUND.PKT", "SPOOL\\OU060190.PKT",
+       "rename /var/spool/ftn/spool/outbound.pkt to "
+       "/var/spool/ftn/spool/OU060190.PKT: the directory "
+       "/var/spool/ftn/spool/ou060190.pkt stands there"},
+      {"-C relative", "ftn/", "SPOOL\\OUTBOUND.PKT", "SPOOL\\OU060190.PKT",
+       "rename ftn/spool/outbound.pkt to ftn/spool/OU060190.PKT: the "
+       "directory ftn/spool/ou060190.pkt stands there"},
+      // Opened by its short form, renamed in full form: another directory.
+      {"shortened part", "", "MAILSPOOLS\\SPOOL\\OUTBOUND.PKT",
+       "MAILSPOOLS\\SPOOL\\OU060190.PKT",
+       "configured name MAILSPOOLS\\SPOOL\\OUTBOUND.PKT: no directory "
+       "MAILSPOO.LS in ."},
+      {"shortened part, -C", "/var/spool/ftn",
+       "MAILSPOOLS\\SPOOL\\OUTBOUND.PKT", "MAILSPOOLS\\SPOOL\\OU060190.PKT",
+       "configured name MAILSPOOLS\\SPOOL\\OUTBOUND.PKT: no directory "
+       "MAILSPOO.LS in /var/spool/ftn"},
+      {"no such directory", "", "SPOOL\\NOWHERE\\OUTBOUND.PKT",
+       "SPOOL\\NOWHERE\\OU060190.PKT",
+       "configured name SPOOL\\NOWHERE\\OUTBOUND.PKT: no directory NOWHERE "
+       "in spool"},
+  };
+  for (const Case& c : cases) {
+    showNamesFrom(c.shownFrom);
+    EXPECT_EQ(told(files.rename(parseDosPath(c.from), parseDosPath(c.to))),
+              c.told)
+        << c.what;
+  }
+  showNamesFrom("");
+  // An open finds the short form, and names the entry as it stands.
+  FileHandle file = -1;
+  EXPECT_EQ(told(files.open(parseDosPath("SPOOL\\OUTBOUND.PKT\\X"), file)),
+            "configured name SPOOL\\OUTBOUND.PKT\\X: no directory "
+            "OUTBOUND.PKT in spool");
+  EXPECT_EQ(
+      told(files.probe(parseDosPath("NOWHERE\\X.PKT"), FileKind::openable)),
+      "configured name NOWHERE\\X.PKT: no directory NOWHERE in .");
+  EXPECT_EQ(files
+                .show(parseDosPath("MAILSPOOLS\\SPOOL\\OUTBOUND.PKT"),
+                      Spelling::given)
+                .path,
+            "MAILSPOOLS/SPOOL/OUTBOUND.PKT");
+  EXPECT_TRUE(scratch.exists("spool/outbound.pkt"));
 }
 
 }  // namespace

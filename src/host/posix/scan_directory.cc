@@ -84,14 +84,18 @@ HostError readDirectory(int directory,
   // A description of its own, so that the reading starts at the beginning.
   UniqueFd listing(
       ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.valid()) return hostErrorOf(errno, FailedName::directory);
+  // A listing that fails is told as such, whatever the operation it was
+  // for: a rename that could not read its directory made no rename call.
+  if (!listing.valid()) {
+    return hostErrorOf(errno, FailedName::directory).madeBy("list");
+  }
   alignas(dirent64) char buffer[scanBufferSize];
   for (;;) {
     const ssize_t length = ::getdents64(listing.get(), buffer, sizeof buffer);
     if (length == 0) return HostError::none;
     if (length < 0) {
       if (errno == EINTR) continue;
-      return hostErrorOf(errno, FailedName::directory);
+      return hostErrorOf(errno, FailedName::directory).madeBy("list");
     }
     for (ssize_t offset = 0; offset < length;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);

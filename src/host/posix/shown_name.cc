@@ -1,0 +1,87 @@
+#include "host/posix/shown_name.h"
+
+#include <fcntl.h>
+
+#include "host/posix/lookup.h"
+
+namespace vortelin {
+namespace {
+
+// Set once, before the run starts; read only afterwards.
+std::string& shownFrom() {
+  static std::string directory;
+  return directory;
+}
+
+void appendPart(std::string& path, std::string_view part) {
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(part);
+}
+
+std::string orWorking(const std::string& path) {
+  return path.empty() ? "." : path;
+}
+
+}  // namespace
+
+void showNamesFrom(std::string directory) {
+  shownFrom() = std::move(directory);
+}
+
+ShownName shownNameOf(const DosPath& name, Spelling spelling, LastPart last) {
+  const Lookup lookup =
+      spelling == Spelling::given ? Lookup::open : Lookup::rename;
+  ShownName shown;
+  if (!isHostDrive(name.drive)) {
+    shown.path = linuxPathOf(name, spelling);
+    return shown;
+  }
+  std::string path = name.rooted ? "/" : shownFrom();
+  for (std::size_t i = 0; i < name.climbs; ++i) appendPart(path, "..");
+  UniqueFd directory;
+  // Once a part cannot be found (or its directory not read), the rest is
+  // shown as the name spells it.
+  bool onDisk = openStartOf(name, directory) == HostError::none;
+  const std::size_t directories = directoryParts(name);
+  for (std::size_t i = 0; i < name.parts.size(); ++i) {
+    const EntryName& entry = name.parts[i].entry(lookup);
+    const bool isDirectory = i < directories;
+    std::string spelled;
+    UniqueFd opened;
+    bool found = false;
+    const bool lookedUp = isDirectory || last == LastPart::asListed;
+    if (onDisk && entry.nameable && lookedUp) {
+      const HostError error =
+          openEntry(atDescriptor(directory), entry, lookup,
+                    isDirectory ? O_PATH | O_DIRECTORY | O_CLOEXEC
+                                : O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                    isDirectory ? FailedName::directory : FailedName::file,
+                    opened, &spelled);
+      found = error == HostError::none;
+      if (isDirectory &&
+          (error == HostError::pathNotFound || error == HostError::notFound)) {
+        shown.missing = "no directory " + entry.text + " in " + orWorking(path);
+      }
+    } else if (onDisk && isDirectory) {
+      // A part that no entry can be spelled as names no directory.
+      shown.missing = "no directory " + entry.text + " in " + orWorking(path);
+    }
+    if (!found) onDisk = false;
+    appendPart(path, found                         ? spelled
+                     : spelling == Spelling::given ? name.parts[i].given
+                                                   : name.parts[i].full);
+    if (found) directory = std::move(opened);
+  }
+  shown.path = orWorking(path);
+  return shown;
+}
+
+std::string shownDirectoryOf(const DosPath& name, Spelling spelling) {
+  if (name.parts.empty()) return shownNameOf(name, spelling).path;
+  DosPath directory = name;
+  directory.parts.pop_back();
+  directory.endsAtDirectory = true;
+  return shownNameOf(directory, spelling).path;
+}
+
+}  // namespace vortelin
