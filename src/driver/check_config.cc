@@ -216,7 +216,12 @@ bool Checker::checkNames(const PacketConfig& config) {
   }
   for (std::size_t i = 2; i < configLines; ++i) {
     const Text& extension = i == 2 ? config.firstExt : config.secondExt;
-    if (extension.empty()) {
+    if (extension.empty() && config.baseName.empty()) {
+      problemAt(i + 1, std::string(lineRoles[i]) +
+                           " is empty and so is the base name, so that "
+                           "packet's name is only a period, which names its "
+                           "directory: a run never finds that packet");
+    } else if (extension.empty()) {
       problemAt(i + 1, std::string(lineRoles[i]) +
                            " is empty, so that packet's name ends in its "
                            "period, which names the entry without it");

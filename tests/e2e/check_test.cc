@@ -112,6 +112,18 @@ std::vector<CheckCase> checkCases() {
        "packet SPOOL/OUTBOUND.MSG: absent\n" +
            wouldNot(1),
        1},
+      // The name of the first packet is SPOOL\., the directory itself.
+      {"EmptyBaseNameAndExtension",
+       {{"VORTELIN.DAT", "SPOOL\r\n\r\n\r\nMSG\r\n"}, {"SPOOL/", ""}},
+       "VORTELIN.DAT: line 2 (the base name): the base name is empty, so "
+       "each packet's name is only a period and its extension\n"
+       "VORTELIN.DAT: line 3 (the first extension): the first extension is "
+       "empty and so is the base name, so that packet's name is only a "
+       "period, which names its directory: a run never finds that packet\n"
+       "packet SPOOL: absent\n"
+       "packet SPOOL/.MSG: absent\n" +
+           wouldNot(2),
+       1},
       {"ThreeLines",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n"}, {"SPOOL/", ""}},
        "VORTELIN.DAT: ends after line 3; a run needs four lines and stops "
