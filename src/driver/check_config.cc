@@ -348,7 +348,7 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
         });
     if (!chosen) {
       ++problems_;
-      say(said + "there, but " + series.allTakenText() +
+      say(said + "there, but " + series.allTakenText(env_.files) +
           "; a run stops at the day's limit");
       return;
     }
@@ -368,11 +368,16 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
     ++problems_;
     // The run's own cause, without the packet's name said once already.
     std::string_view cause = failure.cause.text();
-    const std::string renamed = "rename " + linuxPathOf(packet) + " to ";
     std::string at = ": ";
-    if (cause.starts_with(renamed)) {
-      cause.remove_prefix(renamed.size());
-      at = " at the rename to ";
+    // The packet as the checks of the rename name it, or as it was opened.
+    for (const Spelling spelling : {Spelling::full, Spelling::given}) {
+      const std::string renamed =
+          "rename " + env_.files.show(packet, spelling).path + " to ";
+      if (cause.starts_with(renamed)) {
+        cause.remove_prefix(renamed.size());
+        at = " at the rename to ";
+        break;
+      }
     }
     say(said + "there; a run stops with error " + std::to_string(failure.code) +
         at + std::string(cause));

@@ -49,9 +49,10 @@ DatedCandidate DatedSeries::candidateAt(int counter) {
   return candidate;
 }
 
-std::string DatedSeries::allTakenText() const {
-  return allNamesTakenWords() + " (" + linuxPathOf(firstPassed_) + " to " +
-         linuxPathOf(lastPassed_) + ")";
+std::string DatedSeries::allTakenText(FileSystem& files) const {
+  return allNamesTakenWords() + " (" +
+         files.show(firstPassed_, Spelling::given).path + " to " +
+         files.show(lastPassed_, Spelling::given).path + ")";
 }
 
 std::string_view dailyLimitInWords() { return numberWords[dailyPacketLimit]; }

@@ -58,8 +58,8 @@ class DatedSeries {
   }
 
   // After a search that passed every candidate: "all nine names of today
-  // are taken (FIRST to LAST)", with their Linux paths.
-  std::string allTakenText() const;
+  // are taken (FIRST to LAST)", named as `files` shows them.
+  std::string allTakenText(FileSystem& files) const;
 
  private:
   DatedCandidate candidateAt(int counter);

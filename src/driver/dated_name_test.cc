@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/testing/fake_clock.h"
+#include "host/testing/fake_file_system.h"
 
 namespace vortelin {
 namespace {
@@ -95,7 +96,8 @@ TEST(DatedSeriesTest, PassingEveryCandidateIsTheLimitInItsOwnWords) {
     return false;
   }));
   EXPECT_EQ(passed, dailyPacketLimit);
-  EXPECT_EQ(series.allTakenText(),
+  testing::FakeFileSystem files;
+  EXPECT_EQ(series.allTakenText(files),
             "all nine names of today are taken (SPOOL/OU060190.MSG to "
             "SPOOL/OU060190.MS9)");
   EXPECT_EQ(dailyLimitInWords(), "nine");

@@ -41,8 +41,8 @@ Failure DryRunFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   const auto refuse = [&](HostError error, std::string_view why) {
     Failure failure(error);
     failure.call = "rename";
-    failure.path.append(linuxPathOf(from));
-    failure.target.append(linuxPathOf(to));
+    failure.path.append(files_.show(from, Spelling::given).path);
+    failure.target.append(files_.show(to, Spelling::given).path);
     failure.detail.append(why);
     return failure;
   };

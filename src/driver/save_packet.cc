@@ -134,7 +134,7 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
     return PacketOutcome::done;
   }
   limitCause = FailureCause{env.files.show(packet, Spelling::given).path, ": ",
-                            series.allTakenText()};
+                            series.allTakenText(env.files)};
   reportLimitExceeded(console);
   return PacketOutcome::limitExceeded;
 }
