@@ -64,6 +64,14 @@ const char* mutantName(Mutant mutant) {
       return "no adoption of packets given back";
     case Mutant::noDrain:
       return "no drain of the waiting packets";
+    case Mutant::sameQueueNames:
+      return "queue entry names the same on every machine";
+    case Mutant::renameForLink:
+      return "the dated name given by a rename rather than a link";
+    case Mutant::finishOthersEntry:
+      return "another machine's fresh entry finished at once";
+    case Mutant::queueWithoutLinks:
+      return "the queue used without links";
   }
   return "?";
 }
@@ -106,7 +114,10 @@ bool ModelCalls::admit(const Call& call) {
 }
 
 bool ModelCalls::failsForSpace(const Call& call) const {
-  if (!settings_.diskFull) return false;
+  if (!settings_.diskFull &&
+      !(settings_.fullNow != nullptr && *settings_.fullNow)) {
+    return false;
+  }
   switch (call.kind) {
     case CallKind::makeDirectory:
       return true;
@@ -123,7 +134,7 @@ bool ModelCalls::failsForSpace(const Call& call) const {
 }
 
 bool ModelCalls::holdsLock() const {
-  const int holder = fs_.holderOf(settings_.spool);
+  const int holder = fs_.holderOf(settings_.spool, settings_.machine);
   return holder != 0 && fs_.processOf(holder) == process_;
 }
 
@@ -149,6 +160,10 @@ int ModelCalls::renameNoReplace(int fromDirectory, const char* from,
 
 int ModelCalls::link(int fromDirectory, const char* from, int toDirectory,
                      const char* to) {
+  if (settings_.mutant == Mutant::renameForLink) {
+    if (killed_) return errno = EIO, -1;
+    return errno = EPERM, -1;
+  }
   if (!admit(Call(CallKind::link, fromDirectory, from, toDirectory, to)))
     return -1;
   const int inode = fs_.lookup(fs_.inodeOf(fromDirectory), from);
@@ -162,7 +177,14 @@ int ModelCalls::unlink(int directory, const char* name) {
 
 int ModelCalls::rename(int fromDirectory, const char* from, int toDirectory,
                        const char* to) {
-  if (!admit(Call(CallKind::rename, fromDirectory, from, toDirectory, to))) {
+  const Call call(CallKind::rename, fromDirectory, from, toDirectory, to);
+  if (!admit(call)) {
+    if (errno == ENOSPC && fs_.switches().dropsOnFull && failsForSpace(call)) {
+      // The file goes with the entry that found no room (fusefat).
+      const int error = errno;
+      fs_.unlink(fromDirectory, from);
+      errno = error;
+    }
     return -1;
   }
   const int inode = fs_.lookup(fs_.inodeOf(fromDirectory), from);
@@ -246,7 +268,7 @@ int ModelCalls::tryLock(int fd) {
     }
     return errno = EWOULDBLOCK, -1;
   }
-  const int holder = fs_.holderOf(fs_.inodeOf(fd));
+  const int holder = fs_.holderOf(fs_.inodeOf(fd), settings_.machine);
   if (holder != 0 && holder != fd && fs_.processOf(holder) == process_) {
     waitedForItself_ = true;
   }
@@ -267,7 +289,9 @@ int ModelCalls::fileSystemStatus(int fd, struct statvfs& status) {
   if (fs_.inodeOf(fd) == 0) return errno = EBADF, -1;
   status = {};
   status.f_blocks = status.f_files = 1000;
-  status.f_bavail = status.f_favail = settings_.diskFull ? 0 : 100;
+  const bool full = settings_.diskFull ||
+                    (settings_.fullNow != nullptr && *settings_.fullNow);
+  status.f_bavail = status.f_favail = full ? 0 : 100;
   return 0;
 }
 
@@ -279,19 +303,27 @@ int ModelCalls::statusFollowing(int directory, const char* name,
   return this->status(directory, name, status);
 }
 
-bool ModelCalls::linksWork(int) { return fs_.switches().links; }
+bool ModelCalls::linksWork(int) {
+  return fs_.switches().links || settings_.mutant == Mutant::queueWithoutLinks;
+}
 
-std::string ModelCalls::hostName() { return settings_.host; }
+std::string ModelCalls::hostName() {
+  if (settings_.mutant == Mutant::sameQueueNames) return "a";
+  return settings_.machine == 0 ? "a" : "b";
+}
 
-pid_t ModelCalls::processId() { return process_; }
+pid_t ModelCalls::processId() {
+  return settings_.mutant == Mutant::sameQueueNames ? 1 : process_;
+}
 
 int ModelCalls::random(std::uint64_t& bits) {
-  bits = chance_++;
+  bits = settings_.mutant == Mutant::sameQueueNames ? 0 : chance_++;
   return 0;
 }
 
 std::time_t ModelCalls::now() {
-  return settings_.clock != nullptr ? *settings_.clock : 0;
+  return settings_.mutant == Mutant::finishOthersEntry ? fs_.now + 3600
+                                                       : fs_.now;
 }
 
 int ModelCalls::entries(int directory, std::vector<std::string>& names) {

@@ -83,6 +83,11 @@ enum class Mutant {
   noRmdir,        // the empty queue is never removed
   noAdoption,     // the packet directory lists no mixed-case spelling
   noDrain,        // the run skips the waiting packets
+  // The safeguards against a run on another machine and a disk that fills:
+  sameQueueNames,     // every run makes the same queue entry names
+  renameForLink,      // the dated name is given by a rename, not a link
+  finishOthersEntry,  // another machine's fresh entry is finished at once
+  queueWithoutLinks,  // without links the packet goes through the queue
 };
 
 const char* mutantName(Mutant mutant);
@@ -99,8 +104,9 @@ class ModelCalls : public RenameCalls {
     bool syncWaits = false;  // sync() waits for the scheduler (to fail)
     bool diskFull = false;   // every call that needs space fails with ENOSPC
     Mutant mutant = Mutant::none;
-    std::string host = "a";              // the machine the run is on
-    const std::time_t* clock = nullptr;  // the time of day, if it passes
+    int machine = 0;  // the machine the run is on, 0 or 1 ("a", "b")
+    // Not null: the disk is full while it holds true.
+    const bool* fullNow = nullptr;
   };
 
   ModelCalls(ModelFs& fs, std::vector<Packet>& ledger, int process, Gate* gate,
@@ -130,6 +136,10 @@ class ModelCalls : public RenameCalls {
   pid_t processId() override;
   int random(std::uint64_t& bits) override;
   std::time_t now() override;
+  // The runs of the model share one thread and its signal mask: nothing
+  // is held.
+  void holdSignals(sigset_t&) override {}
+  void releaseSignals(const sigset_t&) override {}
   int entries(int directory, std::vector<std::string>& names) override;
   int close(int fd) override;
 

@@ -30,6 +30,7 @@ int ModelFs::newInode(bool directory, uid_t owner, mode_t mode) {
   inode.directory = directory;
   inode.owner = switches_.mountOwner ? switches_.mountOwner : owner;
   inode.mode = switches_.mountMode ? switches_.mountMode : mode;
+  inode.changed = now;
   inodes_.push_back(std::move(inode));
   return static_cast<int>(inodes_.size()) - 1;
 }
@@ -53,6 +54,7 @@ int ModelFs::addFile(int parent, const std::string& name, int content,
 
 void ModelFs::addLink(int parent, const std::string& name, int inode) {
   ++inodes_[inode].links;
+  inodes_[inode].changed = now;
   inodes_[parent].entries.emplace_back(name, inode);
 }
 
@@ -121,9 +123,13 @@ void ModelFs::fill(int inode, struct stat& status) const {
   status.st_nlink = static_cast<nlink_t>(node.links);
   status.st_uid = node.owner;
   status.st_gid = node.owner;
+  status.st_ctime = node.changed;
 }
 
-void ModelFs::dropLink(int inode) { --inodes_[inode].links; }
+void ModelFs::dropLink(int inode) {
+  --inodes_[inode].links;
+  inodes_[inode].changed = now;
+}
 
 int ModelFs::status(int dirFd, const char* name, struct stat& status) {
   const int directory = directoryOf(dirFd);
@@ -213,6 +219,7 @@ int ModelFs::rename(int fromFd, const char* from, int toFd, const char* to,
   const int again = findEntry(fromDirectory, from);
   fromEntries.erase(fromEntries.begin() + again);
   inodes_[toDirectory].entries.emplace_back(to, id);
+  inodes_[id].changed = now;
   return 0;
 }
 
@@ -251,10 +258,9 @@ int ModelFs::openDirectory(int process, int dirFd, const char* name) {
 int ModelFs::tryLock(int fd) {
   const int id = inodeOf(fd);
   if (id == 0) return errno = EBADF, -1;
-  if (inodes_[id].lockedBy != 0 && inodes_[id].lockedBy != fd) {
-    return errno = EWOULDBLOCK, -1;
-  }
-  inodes_[id].lockedBy = fd;
+  int& holder = inodes_[id].lockedBy[machineOf(processOf(fd))];
+  if (holder != 0 && holder != fd) return errno = EWOULDBLOCK, -1;
+  holder = fd;
   return 0;
 }
 
@@ -264,7 +270,9 @@ int ModelFs::close(int fd) {
   const int id = it->second.inode;
   descriptors_.erase(it);
   Inode& node = inodes_[id];
-  if (node.lockedBy == fd) node.lockedBy = 0;
+  for (int& holder : node.lockedBy) {
+    if (holder == fd) holder = 0;
+  }
   if (--node.opened == 0 && !node.directory) {
     // The hidden names of a file unlinked while open go with its last
     // descriptor.

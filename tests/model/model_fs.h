@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct FsSwitches {
   bool hiddenUnlink = false;  // unlinking an open file leaves a hidden entry
   uid_t mountOwner = 0;       // not 0: every entry shows this owner and
   mode_t mountMode = 0;       // this mode (FAT through FUSE)
+  // A rename that finds no room for the new entry loses the file, as
+  // fusefat does.
+  bool dropsOnFull = false;
 };
 
 // A file system in memory: directories, inodes with the packet they hold
@@ -34,8 +38,11 @@ class ModelFs {
     int links = 0;
     uid_t owner = 0;
     mode_t mode = 0;
-    int opened = 0;    // descriptors open on it
-    int lockedBy = 0;  // the descriptor holding its flock(), 0 for none
+    int opened = 0;  // descriptors open on it
+    // The descriptor holding its flock(), 0 for none, for each of two
+    // machines whose locks do not see each other.
+    int lockedBy[2] = {0, 0};
+    std::time_t changed = 0;  // its ctime
     // Entries of a directory, in the order made, as spelled when made.
     std::vector<std::pair<std::string, int>> entries;
   };
@@ -71,9 +78,17 @@ class ModelFs {
   // for `process`.
   int inodeOf(int fd) const;
   int open(int process, int inode);
-  int holderOf(int inode) const {
-    return inode ? inodes_.at(inode).lockedBy : 0;
+  int holderOf(int inode, int machine = 0) const {
+    return inode ? inodes_.at(inode).lockedBy[machine] : 0;
   }
+  // The machine that `process` runs on (0 unless set).
+  void setMachine(int process, int machine) { machines_[process] = machine; }
+  int machineOf(int process) const {
+    const auto found = machines_.find(process);
+    return found == machines_.end() ? 0 : found->second;
+  }
+  // The time of day, which stamps every change.
+  std::time_t now = 1000;
   int processOf(int fd) const;
   // Closes every descriptor of `process`.
   void endProcess(int process);
@@ -101,6 +116,7 @@ class ModelFs {
   FsSwitches switches_;
   std::vector<Inode> inodes_;  // [0] unused: 0 is "none"
   std::map<int, Descriptor> descriptors_;
+  std::map<int, int> machines_;
   int nextFd_;
   int hidden_ = 0;
 };

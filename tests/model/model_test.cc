@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ FsSwitches fatFs() {
   fs.hiddenUnlink = true;
   fs.mountOwner = 1000;
   fs.mountMode = 0755;
+  fs.dropsOnFull = true;
   return fs;
 }
 
@@ -94,6 +96,27 @@ std::vector<Scenario> variants() {
     full.diskFull = true;
     full.start = Start::emptyQueue;
   }
+  // Two NFS clients, whose locks do not see each other: two runs inside at
+  // once, each at every point.
+  const auto machines = [&](std::string name, bool mailer, bool tosser,
+                            bool kill, Start start) {
+    Scenario& s = with(all, std::move(name), linksFs());
+    s.twoMachines = true;
+    s.mailer = mailer;
+    s.tosser = tosser;
+    s.kill = kill;
+    s.start = start;
+  };
+  machines("links, two machines, no mailer, no kill", false, true, false,
+           Start::fresh);
+  machines("links, two machines, no tosser", true, false, true, Start::fresh);
+  // The disk fills at a point of the run, the runs' own calls among those
+  // that meet it.
+  with(all, "FAT, disk fills during the run", fatFs()).diskFills = true;
+  Scenario& fills =
+      with(all, "links, disk fills during the run, no tosser", linksFs());
+  fills.diskFills = true;
+  fills.tosser = false;
   const auto earlier = [&](std::string name, FsSwitches fs, Start start) {
     Scenario& s = with(all, std::move(name), fs);
     s.start = start;
@@ -137,7 +160,11 @@ const std::vector<KnownFailure>& knownFailures() {
 }
 
 TEST(ModelTest, EveryInterleavingKeepsEveryPacket) {
+  // MODEL_VARIANT, when set, names the one variant to explore (to look
+  // into one by hand).
+  const char* only = std::getenv("MODEL_VARIANT");
   for (const Scenario& s : variants()) {
+    if (only != nullptr && s.name != only) continue;
     const Outcome outcome = explore(s);
     print(s, outcome);
     std::vector<const KnownFailure*> expected, seen;
@@ -185,6 +212,8 @@ struct MutantCase {
   FsSwitches fs;
   Start start;
   bool mailer;
+  bool twoMachines = false;
+  bool diskFills = false;
 };
 
 TEST(ModelTest, EverySafeguardRemovedFailsTheCheck) {
@@ -195,12 +224,19 @@ TEST(ModelTest, EverySafeguardRemovedFailsTheCheck) {
       {Mutant::noRmdir, linksFs(), Start::fresh, false},
       {Mutant::noAdoption, linksFs(), Start::givenBack, false},
       {Mutant::noDrain, linksFs(), Start::waiting, false},
+      {Mutant::sameQueueNames, linksFs(), Start::fresh, true, true},
+      {Mutant::renameForLink, linksFs(), Start::fresh, true, true},
+      {Mutant::finishOthersEntry, linksFs(), Start::fresh, false, true},
+      {Mutant::queueWithoutLinks, fatFs(), Start::fresh, true, false, true},
   };
   for (const MutantCase& c : cases) {
     Scenario s = scenario(mutantName(c.mutant), c.fs);
     s.start = c.start;
-    s.kill = s.tosser = false;
+    s.kill = false;
+    s.tosser = c.mutant == Mutant::finishOthersEntry;
     s.mailer = c.mailer;
+    s.twoMachines = c.twoMachines;
+    s.diskFills = c.diskFills;
     const Outcome design = explore(s);
     EXPECT_EQ(design.failures, 0) << "the design itself fails where "
                                   << mutantName(c.mutant) << " is tried:\n"

@@ -39,6 +39,12 @@ struct Scenario {
   // No room for a new directory or a new name in the spool for the runs
   // until the last two (the queue's few entries still fit).
   bool diskFull = false;
+  // The disk fills at one point of the run (every point explored), and
+  // has room again for the last two.
+  bool diskFills = false;
+  // The runs are on two machines whose locks do not see each other (two
+  // NFS clients): each at every point, neither waiting for the other.
+  bool twoMachines = false;
   Mutant mutant = Mutant::none;
 };
 

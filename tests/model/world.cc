@@ -1,6 +1,7 @@
 #include "world.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -60,6 +61,7 @@ struct World::Run {
   std::unique_ptr<ModelCalls> calls;
   std::unique_ptr<Fiber> fiber;
   int process = 0, spoolFd = 0, code = 0;
+  int machine = 0;
   bool killed = false;
 };
 
@@ -87,7 +89,8 @@ World::World(const Scenario& scenario, bool describe)
       mailLeft_(scenario.mailer),
       tossLeft_(scenario.tosser),
       killLeft_(scenario.kill),
-      faultLeft_(scenario.faultErrno != 0) {
+      faultLeft_(scenario.faultErrno != 0),
+      fillLeft_(scenario.diskFills) {
   spool_ = fs_.addDirectory(fs_.root(), "spool", kUser, 0755);
   inbound_ = fs_.addDirectory(fs_.root(), "inbound", kUser, 0755);
   outbox_ = fs_.addDirectory(fs_.root(), "outbox", kUser, 0755);
@@ -169,6 +172,9 @@ void World::startRun() {
   Run& run = *owned;
   runs_.push_back(std::move(owned));
   run.process = nextProcess_++;
+  run.machine =
+      scenario_.twoMachines ? static_cast<int>(runs_.size() - 1) % 2 : 0;
+  fs_.setMachine(run.process, run.machine);
   run.spoolFd = fs_.open(run.process, spool_);
   ModelCalls::Settings settings;
   settings.user = kUser;
@@ -177,6 +183,8 @@ void World::startRun() {
   settings.syncWaits = scenario_.faultErrno == EIO;
   settings.diskFull = scenario_.diskFull;
   settings.mutant = scenario_.mutant;
+  settings.machine = run.machine;
+  settings.fullNow = &full_;
   run.gate = std::make_unique<RunGate>(run);
   run.calls = std::make_unique<ModelCalls>(fs_, ledger_, run.process,
                                            run.gate.get(), settings);
@@ -298,7 +306,8 @@ std::vector<Access> World::footprintOf(const Run& run, const Call& call) const {
       break;
     case CallKind::tryLock:
     case CallKind::closeLock:
-      out.push_back({key(lockKey, 0), true});
+      out.push_back(
+          {key(lockKey, static_cast<std::uint64_t>(run.machine)), true});
       break;
     case CallKind::entries:
       out.push_back({key(listingKey, dir(call.fd)), false});
@@ -319,12 +328,14 @@ std::vector<Transition> World::enabled() {
     const Call& call = run.pending;
     const std::uint64_t actor =
         key(actorKey, static_cast<std::uint64_t>(run.process));
-    const int holder =
-        call.kind == CallKind::tryLock ? fs_.holderOf(fs_.inodeOf(call.fd)) : 0;
+    const std::uint64_t lock =
+        key(lockKey, static_cast<std::uint64_t>(run.machine));
+    const int holder = call.kind == CallKind::tryLock
+                           ? fs_.holderOf(fs_.inodeOf(call.fd), run.machine)
+                           : 0;
     const bool blocked = holder != 0 && holder != call.fd;
     if (blocked) {
-      out.push_back(
-          {Act::timeout, index, 0, {{actor, true}, {key(lockKey, 0), false}}});
+      out.push_back({Act::timeout, index, 0, {{actor, true}, {lock, false}}});
     } else {
       out.push_back({Act::step, index, 0, footprintOf(run, call)});
       if (faultLeft_ && faultable(run, call)) {
@@ -338,13 +349,15 @@ std::vector<Transition> World::enabled() {
     // killed before its next call that changes something (or at its end,
     // as if not killed): only those kills are told apart.
     if (killLeft_ && changes(call)) {
-      out.push_back({Act::kill,
-                     index,
-                     0,
-                     {{actor, true},
-                      {key(killBudgetKey, 0), true},
-                      {key(lockKey, 0), true}}});
+      out.push_back(
+          {Act::kill,
+           index,
+           0,
+           {{actor, true}, {key(killBudgetKey, 0), true}, {lock, true}}});
     }
+  }
+  if (fillLeft_ && !allDone) {
+    out.push_back({Act::fill, -1, 0, {{key(everythingKey, 0), true}}});
   }
   if (mailLeft_) {
     const std::uint64_t there =
@@ -443,9 +456,12 @@ std::string World::describe(const Call& call) const {
 }
 
 std::string World::describe(const Transition& transition) {
-  const std::string who = transition.run >= 0
-                              ? std::string("run ") + runLetter(transition.run)
-                              : "";
+  std::string who = transition.run >= 0
+                        ? std::string("run ") + runLetter(transition.run)
+                        : "";
+  if (transition.run >= 0 && scenario_.twoMachines) {
+    who += runs_[transition.run]->machine == 0 ? " (on a)" : " (on b)";
+  }
   switch (transition.act) {
     case Act::step:
       return who + ": " + describe(runs_[transition.run]->pending);
@@ -471,6 +487,8 @@ std::string World::describe(const Transition& transition) {
       return "tosser: rm spool/" + tossed_;
     case Act::tossClose:
       return "tosser: closes its copy's source";
+    case Act::fill:
+      return "the disk fills";
     case Act::finish:
       return "then two runs alone";
   }
@@ -484,10 +502,26 @@ void World::noteTossed(int inode) {
         !fs_.inode(id).directory) {
       continue;
     }
-    if (!fs_.namesOf(id, inode).empty()) {
-      ledger_[fs_.inode(inode).content].duplicateAllowed = true;
+    for (const std::string& entry : fs_.namesOf(id, inode)) {
+      tossedWhileQueued_.emplace_back(fs_.inode(inode).content, entry);
     }
   }
+}
+
+bool World::takerAlive(const std::string& entry) const {
+  // "u<host>.<pid>.<chance>+...": the run of that process.
+  if (!entry.starts_with('u')) return false;
+  const std::string tag = entry.substr(0, entry.find('+'));
+  const std::size_t chanceDot = tag.rfind('.');
+  if (chanceDot == std::string::npos || chanceDot == 0) return false;
+  const std::size_t processDot = tag.rfind('.', chanceDot - 1);
+  if (processDot == std::string::npos) return false;
+  const int process =
+      std::atoi(tag.substr(processDot + 1, chanceDot - processDot - 1).c_str());
+  for (const auto& run : runs_) {
+    if (run->process == process) return !run->killed;
+  }
+  return false;
 }
 
 void World::apply(const Transition& transition) {
@@ -559,6 +593,10 @@ void World::apply(const Transition& transition) {
       fs_.close(tossFd_);
       toss_ = Toss::done;
       break;
+    case Act::fill:
+      fillLeft_ = false;
+      full_ = true;
+      break;
     case Act::finish:
       break;
   }
@@ -580,6 +618,9 @@ std::string World::check() {
            " waited for a lock its own process holds");
     }
   }
+  // Later, with room again: another machine's entries are old by now.
+  full_ = false;
+  fs_.now += 60;
   for (int alone = 1; alone <= 2; ++alone) {
     ModelCalls::Settings settings;
     settings.user = kUser;
@@ -598,6 +639,14 @@ std::string World::check() {
     if (code != 0) {
       fail("run alone " + std::to_string(alone) + " ended with " +
            std::to_string(code));
+    }
+  }
+  // A second copy is the price of a kill between the link and the unlink,
+  // or of an unlink that failed; a run that was not killed removes its
+  // queue name itself, and no copy may come of that.
+  for (const auto& [content, entry] : tossedWhileQueued_) {
+    if (scenario_.faultErrno != 0 || !takerAlive(entry)) {
+      ledger_[content].duplicateAllowed = true;
     }
   }
   std::map<int, int> names;

@@ -30,6 +30,7 @@ enum class Act {
   toss,
   tossUnlink,
   tossClose,
+  fill,
   finish
 };
 
@@ -82,6 +83,9 @@ class World {
   std::string nameOf(int fd) const;
   std::uint64_t nameKey(int fd, const std::string& name) const;
   void noteTossed(int inode);
+  // Whether the run that made the queue entry `entry` is one of this
+  // interleaving's and was not killed.
+  bool takerAlive(const std::string& entry) const;
   int newPacket();
   void drop(int actorFd, const char* from, int spoolFd);
 
@@ -95,12 +99,16 @@ class World {
 
   std::vector<std::unique_ptr<Run>> runs_;
 
-  bool mailLeft_, tossLeft_, killLeft_, faultLeft_;
+  bool mailLeft_, tossLeft_, killLeft_, faultLeft_, fillLeft_;
+  bool full_ = false;
   enum class Toss { idle, copied, unlinked, done } toss_ = Toss::idle;
   std::string tossed_;  // the dated name being copied
   int tossedInode_ = 0, tossFd_ = 0;
   int tossSerial_ = 0;
   bool duplicateSeen_ = false;
+  // The packets whose dated name the tosser took while a queue entry
+  // still held them, with that entry.
+  std::vector<std::pair<int, std::string>> tossedWhileQueued_;
   std::vector<std::string> trace_;
 };
 

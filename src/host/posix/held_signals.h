@@ -2,20 +2,25 @@
 
 #include <signal.h>
 
+#include "host/posix/rename_calls.h"
+
 namespace vortelin {
 
-// Holds off the terminating signals (TERM, HUP, INT, QUIT) for as long as
-// it lives: one that arrives meanwhile takes effect, by the run's own
-// handler, once it goes. For steps that must not be parted, such as
-// giving a file its new name and removing its old one.
+// Holds off the terminating signals (TERM, HUP, INT, QUIT), through
+// `calls`, for as long as it lives: one that arrives meanwhile takes
+// effect, by the run's own handler, once it goes. For steps that must not
+// be parted, such as giving a file its new name and removing its old one.
 class HeldSignals {
  public:
-  HeldSignals();
-  ~HeldSignals();
+  explicit HeldSignals(RenameCalls& calls) : calls_(calls) {
+    calls_.holdSignals(before_);
+  }
+  ~HeldSignals() { calls_.releaseSignals(before_); }
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
+  RenameCalls& calls_;
   sigset_t before_;
 };
 

@@ -316,13 +316,14 @@ HostError PacketQueue::name(const std::string& entry, int toDirectory,
   {
     // A kill between the link and the unlink leaves the packet under both
     // names; a stop or a hang-up must not.
-    const HeldSignals held;
+    const HeldSignals held(calls_);
     if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
       // The queue name goes at once: the next run can tell that a packet
       // left under both is saved only while the new name still holds it
       // (standsUnder). The sync comes after: a journal keeps the two steps
       // in order, and NFS makes each durable itself.
-      if (calls_.unlink(queue_.get(), entry.c_str()) != 0 && left != nullptr) {
+      if (calls_.unlink(queue_.get(), entry.c_str()) != 0 && errno != ENOENT &&
+          left != nullptr) {
         try {
           *left = leftBecause(std::string(queueDirectoryName) + "/" + entry +
                                   " could not be removed",

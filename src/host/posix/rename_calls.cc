@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string_view>
 
@@ -144,6 +145,19 @@ int RenameCalls::random(std::uint64_t& bits) {
 }
 
 std::time_t RenameCalls::now() { return ::time(nullptr); }
+
+void RenameCalls::holdSignals(sigset_t& before) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    sigaddset(&held, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+}
+
+void RenameCalls::releaseSignals(const sigset_t& before) {
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 int RenameCalls::entries(int directory, std::vector<std::string>& names) {
   names.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -73,6 +74,10 @@ class RenameCalls {
   virtual int random(std::uint64_t& bits);
   // The time of day (time()), to compare with a file's ctime.
   virtual std::time_t now();
+  // Blocks TERM, HUP, INT and QUIT, the mask before in `before`; and sets
+  // the mask back to `before`.
+  virtual void holdSignals(sigset_t& before);
+  virtual void releaseSignals(const sigset_t& before);
   // The names of the entries of the directory open as `directory`, "."
   // and ".." left out.
   virtual int entries(int directory, std::vector<std::string>& names);
