@@ -197,10 +197,13 @@ HostError PacketQueue::list(std::vector<WaitingPacket>& waiting,
     WaitingPacket packet;
     struct stat status, target;
     if (isOldLock(name)) continue;  // goes with the queue
+    const bool parsed = parseQueueEntry(name, packet);
+    const int looked = calls_.status(queue_.get(), name.c_str(), status);
+    // Named and gone since the listing, by a run of another machine.
+    if (parsed && looked != 0 && errno == ENOENT) continue;
     // A packet is a regular file, or a symbolic link to one; what the
     // queue holds of any other kind no run put there.
-    if (!parseQueueEntry(name, packet) ||
-        calls_.status(queue_.get(), name.c_str(), status) != 0 ||
+    if (!parsed || looked != 0 ||
         !(S_ISREG(status.st_mode) ||
           (S_ISLNK(status.st_mode) &&
            calls_.statusFollowing(queue_.get(), name.c_str(), target) == 0 &&
