@@ -121,12 +121,22 @@ PacketOutcome renameToDatedName(Env& env, Console& console,
       });
   if (chosen) {
     std::string leftByRename;
-    // Named before the rename, while it stands under that name.
-    const std::string fromShown = env.files.show(packet, Spelling::full).path;
+    // Named before the rename, while it stands under that name, and only
+    // where the journal's line is to tell it: finding the spelling of the
+    // name reads its directory once more.
+    const bool told = env.errors.isJournalStream();
+    std::string fromShown =
+        told ? env.files.show(packet, Spelling::full).path : std::string();
     renameFile(env.files, packet, chosen->path, &leftByRename);
-    saved = "saved " + fromShown + " as " +
-            env.files.show(chosen->path, Spelling::full).path;
+    if (told) {
+      saved = "saved " + fromShown + " as " +
+              env.files.show(chosen->path, Spelling::full).path;
+    }
     if (!leftByRename.empty()) {
+      // Gone from under its name: its directory as it stands.
+      if (fromShown.empty()) {
+        fromShown = env.files.show(packet, Spelling::full).path;
+      }
       left = fromShown + " saved as " +
              env.files.show(chosen->path, Spelling::full).path + ", but " +
              leftByRename;

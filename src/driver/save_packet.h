@@ -34,7 +34,8 @@ Text packetNameOf(const PacketConfig& config, const Text& packetExt);
 // before it is tested. When all dailyPacketLimit names are taken, writes
 // the limit message instead, renames nothing, and gives the cause in
 // `limitCause`. A rename that worked is told in `saved` ("saved OLD as
-// NEW"), and what it left behind in `left`.
+// NEW") where standard error is the journal's stream, and what it left
+// behind in `left`.
 [[nodiscard]] PacketOutcome renameToDatedName(
     Env& env, Console& console, const PacketConfig& config,
     const DosPath& packet, const Text& packetExt, CursorPos resultPos,

@@ -256,6 +256,13 @@ Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
   UniqueFd opened;
   const HostError error = openDosPath(name, kind, opened);
   return failureOf(error, "", [&](Failure& failure) {
+    // A name simply absent is the existence test's everyday answer, which
+    // no message tells: it is named as it is spelled, rather than have its
+    // directory read once more for the spelling of its parts.
+    if (error == HostError::notFound) {
+      failure.path.append(linuxPathOf(name));
+      return;
+    }
     showIn(failure, name, Spelling::given);
     if (error == HostError::unsafeLink) {
       // Walked again for the words: which link, and whose.
