@@ -379,6 +379,16 @@ class PrivilegedLinkTest : public ProgramTest,
 
     EXPECT_EQ(readable(result.output), readable(report));
     EXPECT_EQ(target_.list(), there);
+    if (follows) return;
+    // --check tells of the link the same way, as a problem.
+    setup.arguments = {"--check"};
+    const RunResult check = runEndingWith(1, setup, "");
+    EXPECT_NE(check.output.find("packet SPOOL/OUT/OUTBOUND.PKT: cannot be "
+                                "tested, so a run does not save it: the "
+                                "symbolic link SPOOL/OUT of "),
+              std::string::npos)
+        << check.output;
+    EXPECT_EQ(target_.list(), there);
   }
   static std::string ownerText(Owner owner) {
     return owner == Owner::root ? "uid 0 (root)" : nobodyText();
