@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <span>
 #include <utility>
 
@@ -263,15 +264,16 @@ HostError openDirectorySafely(int parent, const EntryName& name, Lookup lookup,
     return hostErrorOf(ENOTDIR, FailedName::directory);
   // The link as it was looked at, followed from where it stands: a link
   // swapped in meanwhile is not the one followed.
-  std::string target(4096, '\0');
-  const ssize_t length =
-      ::readlinkat(entry.get(), "", target.data(), target.size());
+  // A buffer of a size known where it is read into, so that the C library
+  // checks the call; a link's text is at most PATH_MAX bytes long.
+  char target[PATH_MAX + 1];
+  const ssize_t length = ::readlinkat(entry.get(), "", target, sizeof target);
   if (length < 0) return hostErrorOf(errno, FailedName::directory);
-  if (static_cast<std::size_t>(length) == target.size()) {
+  if (static_cast<std::size_t>(length) == sizeof target) {
     return hostErrorOf(ENAMETOOLONG, FailedName::directory);
   }
-  target.resize(static_cast<std::size_t>(length));
-  UniqueFd reached(::openat(parent, target.c_str(), directoryFlags));
+  target[length] = '\0';
+  UniqueFd reached(::openat(parent, target, directoryFlags));
   struct stat holder, led;
   if (!reached.valid() || ::fstat(reached.get(), &led) != 0 ||
       ::fstatat(parent, ".", &holder, 0) != 0) {
