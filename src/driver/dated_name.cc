@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "driver/file_exists.h"
+#include "driver/save_packet.h"
 #include "host/linux_path.h"
 
 namespace vortelin {

@@ -1,4 +1,4 @@
-#include "driver/file_exists.h"
+#include "driver/save_packet.h"
 
 #include <gtest/gtest.h>
 

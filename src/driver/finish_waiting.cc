@@ -4,7 +4,6 @@
 
 #include "dos/dos_case.h"
 #include "driver/dated_name.h"
-#include "driver/file_exists.h"
 #include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/linux_path.h"

@@ -1,4 +1,4 @@
-#include "driver/rename_file.h"
+#include "driver/save_packet.h"
 
 #include <gtest/gtest.h>
 

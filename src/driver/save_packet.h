@@ -1,14 +1,45 @@
 #pragma once
 
+#include <string>
+
 #include "config/packet_config.h"
 #include "dos/dos_path.h"
 #include "driver/dated_name.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
+#include "host/file_system.h"
 #include "services/console.h"
 #include "services/text.h"
 
 namespace vortelin {
+
+// Whether `name` is a file of `kind` that can be opened for reading at this
+// moment, relative to the current directory when it does not start at a
+// root.
+// Every refusal is the answer no, and so is a name that cannot be looked
+// for (another drive, a climb above the root); only a device-level failure
+// (a drive not ready, say) raises its number.
+bool fileExists(FileSystem& files, const DosPath& name, FileKind kind);
+// The same, giving the host's answer in `answer` (pathNotFound when a
+// directory of the name does not exist, say).
+bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
+                Failure& answer);
+
+// Whether an existence test that answered `answer` could not test the name
+// at all: the way to it, or the listing of its directory, was refused
+// (permissions, say). A name that is simply absent, a directory of it that
+// does not exist, a directory or a FIFO under it, a file this user may not
+// read, another drive and a climb above the root are answers, not this.
+bool testRefused(HostError answer);
+
+// Renames the file `from` to `to`, never replacing an existing name. Both
+// are checked in full form first, the old one first: the verdict of its
+// full form, then whether it names a file the program holds open; the
+// first failure wins. Raises that failure, or the number of the
+// host's refusal (error_number_for.h). When the file stands under `to`
+// but the host left something behind, `left` says what.
+void renameFile(FileSystem& files, const DosPath& from, const DosPath& to,
+                std::string* left = nullptr);
 
 // How the treatment of a packet ended.
 enum class PacketOutcome {
