@@ -31,25 +31,24 @@ HostError closeDescriptor(int fd) {
 }
 
 // Which entry stands under the new name `to` of a rename that found it
-// taken, as the rename looks for it (without regard to case):
-// "SPOOL/ou060190.pkt" standing in place of SPOOL/OU060190.PKT, say. Empty when
-// none is found now.
-std::string standingEntryOf(const DosPath& to) {
-  if (to.parts.empty()) return {};
-  UniqueFd directory;
-  if (openDirectoryOf(to, Lookup::rename, directory) != HostError::none) {
+// taken, as the checks of the rename found it (without regard to case) in
+// the directory they hold, or as that directory lists it now where the
+// rename call itself met it: "SPOOL/ou060190.pkt" standing in place of
+// SPOOL/OU060190.PKT, say. Empty when none can be looked at.
+std::string standingEntryOf(const DosPath& to, CheckedRename& checked) {
+  if (!checked.directoriesHeld ||
+      (checked.standing.empty() &&
+       findEntryOf(checked.to(), to.parts.back().fullEntry, checked.standing) !=
+           HostError::none)) {
     return {};
   }
-  UniqueFd entry;
-  std::string spelling;
-  if (openEntry(atDescriptor(directory), to.parts.back().fullEntry,
-                Lookup::rename, O_PATH | O_NOFOLLOW | O_CLOEXEC,
-                FailedName::file, entry, &spelling) != HostError::none) {
-    return {};
-  }
+  const UniqueFd entry(::openat(checked.to(), checked.standing.c_str(),
+                                O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry.valid()) return {};
   struct stat status;
   const mode_t type =
       ::fstat(entry.get(), &status) == 0 ? status.st_mode & S_IFMT : S_IFREG;
+  const std::string& spelling = checked.standing;
   const std::string directoryPath = shownDirectoryOf(to, Spelling::full);
   const std::string path = directoryPath == "." ? spelling
                            : directoryPath == "/"
@@ -302,7 +301,8 @@ Failure PosixFileSystem::heldOpen(const DosPath& name) {
 namespace {
 
 // The failure `error` of the rename of `from` to `to`, with its words.
-Failure renameFailure(HostError error, const DosPath& from, const DosPath& to) {
+Failure renameFailure(HostError error, const DosPath& from, const DosPath& to,
+                      CheckedRename& checked) {
   return failureOf(error, "rename", [&](Failure& failure) {
     showIn(failure, from, Spelling::full);
     showIn(failure, to, Spelling::full, true);
@@ -310,7 +310,7 @@ Failure renameFailure(HostError error, const DosPath& from, const DosPath& to) {
     // test before the rename counts as free: the message names what
     // stands.
     if (error == HostError::alreadyExists) {
-      const std::string standing = standingEntryOf(to);
+      const std::string standing = standingEntryOf(to, checked);
       if (!standing.empty()) {
         failure.detail.append(standing);
         failure.detail.append(" stands there");
@@ -323,9 +323,10 @@ Failure renameFailure(HostError error, const DosPath& from, const DosPath& to) {
 
 Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   std::string left;
-  const HostError error = renamePath(from, to, renameCalls_, &left);
+  CheckedRename checked;
+  const HostError error = renamePath(from, to, renameCalls_, &left, &checked);
   if (error == HostError::none) return leftBehind(left, from, to);
-  return renameFailure(error, from, to);
+  return renameFailure(error, from, to, checked);
 }
 
 Failure PosixFileSystem::checkWritable(const DosPath& packet) {
@@ -342,7 +343,8 @@ Failure PosixFileSystem::checkWritable(const DosPath& packet) {
 
 Failure PosixFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   CheckedRename checked;
-  return renameFailure(vortelin::checkRename(from, to, checked), from, to);
+  return renameFailure(vortelin::checkRename(from, to, checked), from, to,
+                       checked);
 }
 
 namespace {

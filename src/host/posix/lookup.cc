@@ -135,9 +135,8 @@ HostError scanFor(int directory, EntrySearch& search) {
 // Finds the old name as spelled on disk (`oldEntry`) and makes sure that
 // neither the new name nor any case variant of it stands: one reading of
 // each directory, or one in all when both are the same.
-HostError findOldKeepNewFree(const CheckedRename& checked,
-                             const EntryName& oldName, const EntryName& newName,
-                             std::string& oldEntry) {
+HostError findOldKeepNewFree(CheckedRename& checked, const EntryName& oldName,
+                             const EntryName& newName) {
   bool oldSpelled = false, newSpelled = false;
   if (HostError error = spelledEntryExists(checked.from(), oldName, oldSpelled);
       error != HostError::none) {
@@ -172,8 +171,12 @@ HostError findOldKeepNewFree(const CheckedRename& checked,
     }
   }
   if (!oldSpelled && !oldSearch.found()) return HostError::notFound;
-  if (newSpelled || newSearch.found()) return HostError::alreadyExists;
-  oldEntry = oldSpelled ? oldName.text : std::string(oldSearch.match());
+  if (newSpelled || newSearch.found()) {
+    checked.standing =
+        newSpelled ? newName.text : std::string(newSearch.match());
+    return HostError::alreadyExists;
+  }
+  checked.oldEntry = oldSpelled ? oldName.text : std::string(oldSearch.match());
   return HostError::none;
 }
 
@@ -402,11 +405,12 @@ HostError checkRename(const DosPath& from, const DosPath& to,
       return error;
     }
   }
+  checked.directoriesHeld = true;
   const EntryName& oldName = from.parts.back().fullEntry;
   const EntryName& newName = to.parts.back().fullEntry;
   if (!oldName.nameable) return HostError::notFound;
   if (!newName.nameable) return HostError::other;
-  return findOldKeepNewFree(checked, oldName, newName, checked.oldEntry);
+  return findOldKeepNewFree(checked, oldName, newName);
 }
 
 }  // namespace vortelin

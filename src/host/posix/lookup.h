@@ -91,7 +91,12 @@ struct CheckedRename {
   UniqueFd toDirectory;
   // Whether the names say that both lie in fromDirectory.
   bool oneDirectory = true;
+  // Whether the directories of both names were found and are held.
+  bool directoriesHeld = false;
   std::string oldEntry;
+  // The entry that takes the new name, as spelled there, when the checks
+  // answered alreadyExists for it.
+  std::string standing;
 
   int from() const { return atDescriptor(fromDirectory); }
   int to() const {

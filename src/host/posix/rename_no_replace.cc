@@ -110,13 +110,13 @@ HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
 }
 
 HostError renamePath(const DosPath& from, const DosPath& to, RenameCalls& calls,
-                     std::string* left) {
-  CheckedRename checked;
-  if (HostError error = checkRename(from, to, checked);
-      error != HostError::none) {
+                     std::string* left, CheckedRename* checked) {
+  CheckedRename own;
+  CheckedRename& held = checked != nullptr ? *checked : own;
+  if (HostError error = checkRename(from, to, held); error != HostError::none) {
     return error;
   }
-  return renameNoReplace(checked.from(), checked.oldEntry.c_str(), checked.to(),
+  return renameNoReplace(held.from(), held.oldEntry.c_str(), held.to(),
                          to.parts.back().fullEntry.text.c_str(), calls, left);
 }
 

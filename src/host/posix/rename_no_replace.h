@@ -4,6 +4,7 @@
 
 #include "dos/dos_path.h"
 #include "host/host_error.h"
+#include "host/posix/lookup.h"
 #include "host/posix/rename_calls.h"
 
 namespace vortelin {
@@ -34,9 +35,10 @@ HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
 
 // Renames the file `from` to `to` on drive C: (the host's tree from "/",
 // relative names from the working directory) in the same way, after the
-// checks of a rename (lookup.h).
+// checks of a rename (lookup.h), which `checked`, when given, keeps.
 HostError renamePath(const DosPath& from, const DosPath& to,
                      RenameCalls& calls = hostRenameCalls(),
-                     std::string* left = nullptr);
+                     std::string* left = nullptr,
+                     CheckedRename* checked = nullptr);
 
 }  // namespace vortelin
