@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/posix/rename_calls.h"
+#include "host/posix/spool_calls.h"
 #include "model_fs.h"
 
 namespace vortelin::model {
@@ -95,7 +95,7 @@ const char* mutantName(Mutant mutant);
 // The seam of one run (one process) on the model file system. With a gate,
 // every call listed in CallKind waits for the scheduler; without one (a
 // run alone) it goes on at once.
-class ModelCalls : public RenameCalls {
+class ModelCalls : public SpoolCalls {
  public:
   struct Settings {
     uid_t user = 1000;

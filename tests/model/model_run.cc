@@ -18,7 +18,7 @@ namespace {
 // The run's existence test of `name`: the entry as spelled, else any entry
 // that matches it without regard to case (`match` then says which). A
 // failure of the device ends the run (`code`).
-bool exists(RenameCalls& calls, int spool, const std::string& name,
+bool exists(SpoolCalls& calls, int spool, const std::string& name,
             std::string& match, int& code) {
   match = name;
   struct stat status;
@@ -45,7 +45,7 @@ int renameCode(HostError error) {
 
 // Finishes what waits in the queue, as a run does before its own packets:
 // 0, or the number that ends the run.
-int drainQueue(RenameCalls& calls, int spool) {
+int drainQueue(SpoolCalls& calls, int spool) {
   std::vector<WaitingPacket> waiting;
   Strangers strangers;
   bool found = false;
@@ -104,7 +104,7 @@ bool isDatedName(const std::string& name) {
          name.substr(8, 3) == ".PK";
 }
 
-int modelRun(RenameCalls& calls, int spool, bool drain) {
+int modelRun(SpoolCalls& calls, int spool, bool drain) {
   if (drain) {
     if (const int code = drainQueue(calls, spool)) return code;
   }

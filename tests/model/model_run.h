@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/posix/rename_calls.h"
+#include "host/posix/spool_calls.h"
 
 namespace vortelin::model {
 
@@ -20,6 +20,6 @@ bool isDatedName(const std::string& name);
 // there; then the packet under the fixed name, if any, renamed to the
 // first free dated name without replacing. The number that ends the run
 // (0 when it ends well); a failure ends it where the program's would.
-int modelRun(RenameCalls& calls, int spool, bool drain = true);
+int modelRun(SpoolCalls& calls, int spool, bool drain = true);
 
 }  // namespace vortelin::model

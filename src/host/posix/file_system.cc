@@ -141,10 +141,10 @@ std::string PosixFileSystem::pathOfOpen(FileHandle file) const {
   return shownNameOf(parseDosPath(open->name), Spelling::given).path;
 }
 
-PosixFileSystem::PosixFileSystem() : PosixFileSystem(hostRenameCalls()) {}
+PosixFileSystem::PosixFileSystem() : PosixFileSystem(hostSpoolCalls()) {}
 
-PosixFileSystem::PosixFileSystem(RenameCalls& renameCalls)
-    : renameCalls_(renameCalls) {}
+PosixFileSystem::PosixFileSystem(SpoolCalls& spoolCalls)
+    : spoolCalls_(spoolCalls) {}
 
 PosixFileSystem::~PosixFileSystem() { closeAll(); }
 
@@ -324,7 +324,7 @@ Failure renameFailure(HostError error, const DosPath& from, const DosPath& to,
 Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   std::string left;
   CheckedRename checked;
-  const HostError error = renamePath(from, to, renameCalls_, &left, &checked);
+  const HostError error = renamePath(from, to, spoolCalls_, &left, &checked);
   if (error == HostError::none) return leftBehind(left, from, to);
   return renameFailure(error, from, to, checked);
 }
@@ -362,7 +362,7 @@ Failure PosixFileSystem::finishQueue(const DosPath& packet,
                                      QueueListing& listing,
                                      const NameWaiting& name) {
   if (Failure failure = failureOf(
-          listWaitingPackets(packet, listing, renameCalls_), "list the queue",
+          listWaitingPackets(packet, listing, spoolCalls_), "list the queue",
           [&](Failure& failure) { failure.path.append(queuePathOf(packet)); });
       failure != HostError::none || !name) {
     return failure;
@@ -371,7 +371,7 @@ Failure PosixFileSystem::finishQueue(const DosPath& packet,
     name(waiting, [&](const DosPath& to) {
       std::string left;
       const HostError error =
-          finishWaitingPacket(packet, waiting, to, renameCalls_, &left);
+          finishWaitingPacket(packet, waiting, to, spoolCalls_, &left);
       if (error == HostError::none) return leftBehind(left, packet, to);
       return failureOf(error, "rename", [&](Failure& failure) {
         failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
@@ -381,7 +381,7 @@ Failure PosixFileSystem::finishQueue(const DosPath& packet,
   }
   if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&
       listing.strangers.empty()) {
-    tidyQueueOf(packet, renameCalls_);
+    tidyQueueOf(packet, spoolCalls_);
   }
   return HostError::none;
 }

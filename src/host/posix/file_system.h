@@ -16,8 +16,8 @@ namespace vortelin {
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem();
-  // Renames through `renameCalls` instead of the host's own calls.
-  explicit PosixFileSystem(RenameCalls& renameCalls);
+  // Renames through `spoolCalls` instead of the host's own calls.
+  explicit PosixFileSystem(SpoolCalls& spoolCalls);
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   // Releases the files still open.
@@ -51,7 +51,7 @@ class PosixFileSystem : public FileSystem {
   // The Linux path of the open file `file`.
   std::string pathOfOpen(FileHandle file) const;
 
-  RenameCalls& renameCalls_;
+  SpoolCalls& spoolCalls_;
   std::vector<OpenFile> openFiles_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "host/posix/rename_calls.h"
+#include "host/posix/spool_calls.h"
 
 namespace vortelin {
 
@@ -12,7 +12,7 @@ namespace vortelin {
 // be parted, such as giving a file its new name and removing its old one.
 class HeldSignals {
  public:
-  explicit HeldSignals(RenameCalls& calls) : calls_(calls) {
+  explicit HeldSignals(SpoolCalls& calls) : calls_(calls) {
     calls_.holdSignals(before_);
   }
   ~HeldSignals() { calls_.releaseSignals(before_); }
@@ -20,7 +20,7 @@ class HeldSignals {
   HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
-  RenameCalls& calls_;
+  SpoolCalls& calls_;
   sigset_t before_;
 };
 

@@ -46,7 +46,7 @@ bool linkUnsupported(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
 }
 
-PacketQueue::PacketQueue(int directory, RenameCalls& calls)
+PacketQueue::PacketQueue(int directory, SpoolCalls& calls)
     : directory_(directory), calls_(calls) {}
 
 PacketQueue::~PacketQueue() { release(); }
@@ -422,7 +422,7 @@ void PacketQueue::adoptGivenBack(const char* from) {
   }
 }
 
-HostError syncDirectoryOf(int directory, RenameCalls& calls, int* failedWith) {
+HostError syncDirectoryOf(int directory, SpoolCalls& calls, int* failedWith) {
   // A descriptor of its own: the one given may be AT_FDCWD or O_PATH.
   const int fd = calls.openDirectory(directory, ".");
   if (fd < 0) {

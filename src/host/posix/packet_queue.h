@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/posix/rename_calls.h"
+#include "host/posix/spool_calls.h"
 #include "host/posix/unique_fd.h"
 #include "host/waiting_packet.h"
 
@@ -32,7 +32,7 @@ bool linkUnsupported(int error);
 // directory; anything else under its name is refused (stashUnusable).
 class PacketQueue {
  public:
-  PacketQueue(int directory, RenameCalls& calls);
+  PacketQueue(int directory, SpoolCalls& calls);
   // release(), what could not be removed left untold.
   ~PacketQueue();
   PacketQueue(const PacketQueue&) = delete;
@@ -103,7 +103,7 @@ class PacketQueue {
   void tellSyncFailure(int directory, std::string* left);
 
   const int directory_;
-  RenameCalls& calls_;
+  SpoolCalls& calls_;
   UniqueFd lock_;   // the packet directory, locked
   UniqueFd queue_;  // the queue directory
 };
@@ -112,7 +112,7 @@ class PacketQueue {
 // so that a name just given in it survives a power cut. A file system that
 // cannot sync a directory is taken at its word.
 // The error number of a failure in `failedWith`.
-HostError syncDirectoryOf(int directory, RenameCalls& calls,
+HostError syncDirectoryOf(int directory, SpoolCalls& calls,
                           int* failedWith = nullptr);
 
 // "what: the system's reason for `error`", for what a save left behind.

@@ -22,7 +22,7 @@ bool noReplaceUnsupported(int error) {
 // keeps every other run of this machine from giving a name here
 // meanwhile.
 HostError renameAtOnce(PacketQueue& queue, int fromDirectory, const char* from,
-                       int toDirectory, const char* to, RenameCalls& calls,
+                       int toDirectory, const char* to, SpoolCalls& calls,
                        std::string* left) {
   if (HostError error = queue.lockOnly(); error != HostError::none) {
     return error;
@@ -44,8 +44,8 @@ HostError renameAtOnce(PacketQueue& queue, int fromDirectory, const char* from,
 }
 
 HostError renameThroughQueue(int fromDirectory, const char* from,
-                             int toDirectory, const char* to,
-                             RenameCalls& calls, std::string* left) {
+                             int toDirectory, const char* to, SpoolCalls& calls,
+                             std::string* left) {
   // A packet in the queue can reach `to` only on the same device; and the
   // lock that keeps other runs from giving names is that of the packet's
   // own directory, so `to` must lie there too.
@@ -95,7 +95,7 @@ HostError renameThroughQueue(int fromDirectory, const char* from,
 }  // namespace
 
 HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
-                          const char* to, RenameCalls& calls,
+                          const char* to, SpoolCalls& calls,
                           std::string* left) {
   if (calls.renameNoReplace(fromDirectory, from, toDirectory, to) == 0) {
     int error = 0;
@@ -109,7 +109,7 @@ HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
   return renameThroughQueue(fromDirectory, from, toDirectory, to, calls, left);
 }
 
-HostError renamePath(const DosPath& from, const DosPath& to, RenameCalls& calls,
+HostError renamePath(const DosPath& from, const DosPath& to, SpoolCalls& calls,
                      std::string* left, CheckedRename* checked) {
   CheckedRename own;
   CheckedRename& held = checked != nullptr ? *checked : own;

@@ -5,7 +5,7 @@
 #include "dos/dos_path.h"
 #include "host/host_error.h"
 #include "host/posix/lookup.h"
-#include "host/posix/rename_calls.h"
+#include "host/posix/spool_calls.h"
 
 namespace vortelin {
 
@@ -29,15 +29,14 @@ namespace vortelin {
 // done after that (a queue name or the queue removed, a directory synced)
 // is told in `left` as "what: why", empty when nothing was left.
 HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
-                          const char* to,
-                          RenameCalls& calls = hostRenameCalls(),
+                          const char* to, SpoolCalls& calls = hostSpoolCalls(),
                           std::string* left = nullptr);
 
 // Renames the file `from` to `to` on drive C: (the host's tree from "/",
 // relative names from the working directory) in the same way, after the
 // checks of a rename (lookup.h), which `checked`, when given, keeps.
 HostError renamePath(const DosPath& from, const DosPath& to,
-                     RenameCalls& calls = hostRenameCalls(),
+                     SpoolCalls& calls = hostSpoolCalls(),
                      std::string* left = nullptr,
                      CheckedRename* checked = nullptr);
 

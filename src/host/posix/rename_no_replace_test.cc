@@ -22,7 +22,7 @@ using harness::ScratchDirectory;
 // The host's calls, but for what a case steers: a file system without
 // RENAME_NOREPLACE (and without links, when asked), and a call of those
 // that come after the packet stands under its new name failing.
-class SteeredCalls : public RenameCalls {
+class SteeredCalls : public SpoolCalls {
  public:
   bool noReplace = false;  // RENAME_NOREPLACE works
   bool links = true;       // the file system is known to have hard links
@@ -39,27 +39,27 @@ class SteeredCalls : public RenameCalls {
   int renameNoReplace(int fromDirectory, const char* from, int toDirectory,
                       const char* to) override {
     if (!noReplace) return errno = EINVAL, -1;
-    return RenameCalls::renameNoReplace(fromDirectory, from, toDirectory, to);
+    return SpoolCalls::renameNoReplace(fromDirectory, from, toDirectory, to);
   }
   int link(int fromDirectory, const char* from, int toDirectory,
            const char* to) override {
     if (!links) return errno = EPERM, -1;
-    const int result = RenameCalls::link(fromDirectory, from, toDirectory, to);
+    const int result = SpoolCalls::link(fromDirectory, from, toDirectory, to);
     if (duringLink) duringLink();
     return result;
   }
   int unlink(int directory, const char* name) override {
     if (duringUnlink) duringUnlink();
     if (unlinkError != 0) return errno = unlinkError, -1;
-    return RenameCalls::unlink(directory, name);
+    return SpoolCalls::unlink(directory, name);
   }
   int removeDirectory(int directory, const char* name) override {
     if (removeError != 0) return errno = removeError, -1;
-    return RenameCalls::removeDirectory(directory, name);
+    return SpoolCalls::removeDirectory(directory, name);
   }
   int makeDirectory(int directory, const char* name) override {
     madeQueue = true;
-    return RenameCalls::makeDirectory(directory, name);
+    return SpoolCalls::makeDirectory(directory, name);
   }
   int sync(int fd) override {
     struct stat status;
@@ -67,7 +67,7 @@ class SteeredCalls : public RenameCalls {
         status.st_ino == packetDirectory) {
       return errno = syncError, -1;
     }
-    return RenameCalls::sync(fd);
+    return SpoolCalls::sync(fd);
   }
   bool linksWork(int) override { return links; }
   std::string hostName() override { return host; }

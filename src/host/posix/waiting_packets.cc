@@ -22,7 +22,7 @@ HostError openDirectoryOfPart(const DosPath& path, UniqueFd& directory) {
 }  // namespace
 
 HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
-                             RenameCalls& calls) {
+                             SpoolCalls& calls) {
   listing = QueueListing{};
   UniqueFd directory;
   if (HostError error = openDirectoryOfPart(packet, directory);
@@ -51,7 +51,7 @@ HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
 
 HostError finishWaitingPacket(const DosPath& packet,
                               const WaitingPacket& waiting, const DosPath& to,
-                              RenameCalls& calls, std::string* left) {
+                              SpoolCalls& calls, std::string* left) {
   if (isHostDrive(packet.drive) && !packet.rooted &&
       !workingDirectoryUsable()) {
     return HostError::noCurrentDirectory;
@@ -84,7 +84,7 @@ HostError finishWaitingPacket(const DosPath& packet,
   return HostError::none;
 }
 
-void tidyQueueOf(const DosPath& packet, RenameCalls& calls) {
+void tidyQueueOf(const DosPath& packet, SpoolCalls& calls) {
   UniqueFd directory;
   if (openDirectoryOfPart(packet, directory) != HostError::none) return;
   // The queue goes with `queue` when it is empty; a run holding the lock

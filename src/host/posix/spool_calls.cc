@@ -1,4 +1,4 @@
-#include "host/posix/rename_calls.h"
+#include "host/posix/spool_calls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,59 +20,59 @@
 
 namespace vortelin {
 
-int RenameCalls::renameNoReplace(int fromDirectory, const char* from,
-                                 int toDirectory, const char* to) {
+int SpoolCalls::renameNoReplace(int fromDirectory, const char* from,
+                                int toDirectory, const char* to) {
   return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE);
 }
 
-int RenameCalls::link(int fromDirectory, const char* from, int toDirectory,
-                      const char* to) {
+int SpoolCalls::link(int fromDirectory, const char* from, int toDirectory,
+                     const char* to) {
   return ::linkat(fromDirectory, from, toDirectory, to, 0);
 }
 
-int RenameCalls::unlink(int directory, const char* name) {
+int SpoolCalls::unlink(int directory, const char* name) {
   return ::unlinkat(directory, name, 0);
 }
 
-int RenameCalls::rename(int fromDirectory, const char* from, int toDirectory,
-                        const char* to) {
+int SpoolCalls::rename(int fromDirectory, const char* from, int toDirectory,
+                       const char* to) {
   return ::renameat(fromDirectory, from, toDirectory, to);
 }
 
-int RenameCalls::status(int directory, const char* name, struct stat& status) {
+int SpoolCalls::status(int directory, const char* name, struct stat& status) {
   return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
 }
 
-int RenameCalls::statusFollowing(int directory, const char* name,
-                                 struct stat& status) {
+int SpoolCalls::statusFollowing(int directory, const char* name,
+                                struct stat& status) {
   return ::fstatat(directory, name, &status, 0);
 }
 
-int RenameCalls::statusOf(int fd, struct stat& status) {
+int SpoolCalls::statusOf(int fd, struct stat& status) {
   return ::fstat(fd, &status);
 }
 
-int RenameCalls::makeDirectory(int directory, const char* name) {
+int SpoolCalls::makeDirectory(int directory, const char* name) {
   return ::mkdirat(directory, name, 0700);
 }
 
-int RenameCalls::removeDirectory(int directory, const char* name) {
+int SpoolCalls::removeDirectory(int directory, const char* name) {
   return ::unlinkat(directory, name, AT_REMOVEDIR);
 }
 
-int RenameCalls::openDirectory(int directory, const char* name) {
+int SpoolCalls::openDirectory(int directory, const char* name) {
   return ::openat(directory, name,
                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int RenameCalls::tryLock(int fd) {
+int SpoolCalls::tryLock(int fd) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno != EINTR) return -1;
   }
 }
 
-void RenameCalls::pause() {
+void SpoolCalls::pause() {
   // nanosleep() rather than a timer: no signal beside the program's own
   // handlers.
   timespec rest{0, std::chrono::nanoseconds(kLockPause).count()};
@@ -80,18 +80,18 @@ void RenameCalls::pause() {
   }
 }
 
-int RenameCalls::sync(int fd) {
+int SpoolCalls::sync(int fd) {
   for (;;) {
     if (::fsync(fd) == 0) return 0;
     if (errno != EINTR) return -1;
   }
 }
 
-int RenameCalls::fileSystemStatus(int fd, struct statvfs& status) {
+int SpoolCalls::fileSystemStatus(int fd, struct statvfs& status) {
   return ::fstatvfs(fd, &status);
 }
 
-uid_t RenameCalls::effectiveUser() { return ::geteuid(); }
+uid_t SpoolCalls::effectiveUser() { return ::geteuid(); }
 
 namespace {
 
@@ -107,7 +107,7 @@ bool knownWithoutLinks(std::string_view type) {
 
 }  // namespace
 
-bool RenameCalls::linksWork(int directory) {
+bool SpoolCalls::linksWork(int directory) {
   struct stat status;
   if (::fstatat(directory, ".", &status, 0) != 0) return true;
   const std::string device = std::to_string(major(status.st_dev)) + ":" +
@@ -128,15 +128,15 @@ bool RenameCalls::linksWork(int directory) {
   return true;
 }
 
-std::string RenameCalls::hostName() {
+std::string SpoolCalls::hostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
   return name;
 }
 
-pid_t RenameCalls::processId() { return ::getpid(); }
+pid_t SpoolCalls::processId() { return ::getpid(); }
 
-int RenameCalls::random(std::uint64_t& bits) {
+int SpoolCalls::random(std::uint64_t& bits) {
   for (;;) {
     const ssize_t got = ::getrandom(&bits, sizeof bits, 0);
     if (got == static_cast<ssize_t>(sizeof bits)) return 0;
@@ -144,9 +144,9 @@ int RenameCalls::random(std::uint64_t& bits) {
   }
 }
 
-std::time_t RenameCalls::now() { return ::time(nullptr); }
+std::time_t SpoolCalls::now() { return ::time(nullptr); }
 
-void RenameCalls::holdSignals(sigset_t& before) {
+void SpoolCalls::holdSignals(sigset_t& before) {
   sigset_t held;
   sigemptyset(&held);
   for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
@@ -155,11 +155,11 @@ void RenameCalls::holdSignals(sigset_t& before) {
   pthread_sigmask(SIG_BLOCK, &held, &before);
 }
 
-void RenameCalls::releaseSignals(const sigset_t& before) {
+void SpoolCalls::releaseSignals(const sigset_t& before) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-int RenameCalls::entries(int directory, std::vector<std::string>& names) {
+int SpoolCalls::entries(int directory, std::vector<std::string>& names) {
   names.clear();
   const HostError error = readDirectory(directory, [&names](const char* name) {
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
@@ -172,10 +172,10 @@ int RenameCalls::entries(int directory, std::vector<std::string>& names) {
   return -1;
 }
 
-int RenameCalls::close(int fd) { return ::close(fd); }
+int SpoolCalls::close(int fd) { return ::close(fd); }
 
-RenameCalls& hostRenameCalls() {
-  static RenameCalls calls;
+SpoolCalls& hostSpoolCalls() {
+  static SpoolCalls calls;
   return calls;
 }
 

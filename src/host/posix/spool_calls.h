@@ -12,18 +12,24 @@
 
 namespace vortelin {
 
-// The host calls that a rename is made of, each answering as the POSIX call
-// it is named after (-1 and errno on failure). The host's own are the
-// defaults; tests replace single ones to steer a rename down each way, or
-// to act as another program between two steps.
 // How long a run waits between two tries of a lock that another run holds,
 // and how long in all before it gives up.
 inline constexpr std::chrono::milliseconds kLockPause{50};
 inline constexpr std::chrono::milliseconds kLockPatience{10000};
 
-class RenameCalls {
+// The system calls that a rename and the queue make in a packet directory
+// (the spool), each answering as the POSIX call it is named after (-1 and
+// errno on failure): renames, links and unlinks, looks at entries, the
+// queue's directory, the lock, syncs, the room left, whose the run is, what
+// makes a queue name unique (host, process, chance, time), the signals held
+// across two steps, the directory's entries. The host's own are the
+// defaults; the model test stands an
+// in-memory file system behind all of them, and the fault tests replace
+// single ones to steer a rename down each way, or to act as another
+// program between two steps.
+class SpoolCalls {
  public:
-  virtual ~RenameCalls() = default;
+  virtual ~SpoolCalls() = default;
   // renameat2() with RENAME_NOREPLACE.
   virtual int renameNoReplace(int fromDirectory, const char* from,
                               int toDirectory, const char* to);
@@ -86,6 +92,6 @@ class RenameCalls {
 };
 
 // The host's own calls.
-RenameCalls& hostRenameCalls();
+SpoolCalls& hostSpoolCalls();
 
 }  // namespace vortelin
