@@ -18,7 +18,18 @@ class BoundedText {
   static constexpr std::size_t capacity = Capacity;
   static constexpr std::string_view cutMark = "...";
 
-  BoundedText() noexcept = default;
+  BoundedText() noexcept {}
+  // Only the bytes held are copied: a text is mostly far shorter than its
+  // room, and a failure is returned through many calls.
+  BoundedText(const BoundedText& other) noexcept { *this = other; }
+  BoundedText& operator=(const BoundedText& other) noexcept {
+    if (this != &other) {
+      size_ = 0;
+      copy(other.text());
+      cut_ = other.cut_;
+    }
+    return *this;
+  }
   // The pieces one after another.
   BoundedText(std::initializer_list<std::string_view> pieces) noexcept {
     for (std::string_view piece : pieces) append(piece);
@@ -49,7 +60,8 @@ class BoundedText {
     size_ += piece.size();
   }
 
-  std::array<char, Capacity> bytes_{};
+  // Left unset beyond size_: a text is made often, and mostly short.
+  std::array<char, Capacity> bytes_;
   std::size_t size_ = 0;
   bool cut_ = false;
 };

@@ -12,7 +12,7 @@ namespace vortelin {
 // kind alone: the system's number only says which words it has for it.
 class HostError {
  public:
-  enum class Kind {
+  enum class Kind : unsigned char {
     none,                // it worked
     savedButLeft,        // it worked, but something was left behind (a
                          // queue name, the queue, an unsynced directory)
@@ -52,11 +52,16 @@ class HostError {
   // The system's error number behind the answer; 0 when there is none.
   constexpr int number() const noexcept { return number_; }
   constexpr operator Kind() const noexcept { return kind_; }
-  // The call that failed, in the words a message begins with ("list"),
-  // when it is not the call that the operation is named by; empty
-  // otherwise. Static text.
-  constexpr std::string_view call() const noexcept { return call_; }
-  constexpr HostError madeBy(std::string_view call) const noexcept {
+  // The call that failed, when it is not the one that the operation is
+  // named by: a listing of a directory, read for a case-blind test.
+  enum class Call : unsigned char { operation, listing };
+  // That call in the words a message begins with ("list"); empty for the
+  // operation's own. Static text.
+  constexpr std::string_view call() const noexcept {
+    return call_ == Call::listing ? std::string_view("list")
+                                  : std::string_view();
+  }
+  constexpr HostError madeBy(Call call) const noexcept {
     HostError made = *this;
     made.call_ = call;
     return made;
@@ -71,9 +76,11 @@ class HostError {
       deviceFailure;
 
  private:
+  // Small enough to be returned in a register: every host call answers
+  // with one.
   Kind kind_ = Kind::none;
+  Call call_ = Call::operation;
   int number_ = 0;
-  std::string_view call_;
 };
 
 inline constexpr HostError HostError::none{Kind::none, 0};

@@ -87,7 +87,8 @@ HostError readDirectory(int directory,
   // A listing that fails is told as such, whatever the operation it was
   // for: a rename that could not read its directory made no rename call.
   if (!listing.valid()) {
-    return hostErrorOf(errno, FailedName::directory).madeBy("list");
+    return hostErrorOf(errno, FailedName::directory)
+        .madeBy(HostError::Call::listing);
   }
   alignas(dirent64) char buffer[scanBufferSize];
   for (;;) {
@@ -95,7 +96,8 @@ HostError readDirectory(int directory,
     if (length == 0) return HostError::none;
     if (length < 0) {
       if (errno == EINTR) continue;
-      return hostErrorOf(errno, FailedName::directory).madeBy("list");
+      return hostErrorOf(errno, FailedName::directory)
+          .madeBy(HostError::Call::listing);
     }
     for (ssize_t offset = 0; offset < length;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
