@@ -15,7 +15,6 @@
 #include "host/posix/lookup.h"
 #include "host/posix/privilege.h"
 #include "host/posix/rename_no_replace.h"
-#include "host/posix/resolve_dos_path.h"
 #include "host/posix/same_file.h"
 #include "host/posix/shown_name.h"
 #include "host/posix/trusted_file.h"
