@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dos/dos_path.h"
-#include "services/failure_cause.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 

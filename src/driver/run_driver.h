@@ -10,7 +10,6 @@
 #include "host/env.h"
 #include "services/console.h"
 #include "services/error_code.h"
-#include "services/failure_cause.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "host/bounded_text.h"
 #include "host/failure.h"
 #include "services/error_code.h"
 #include "services/error_number_for.h"
-#include "services/failure_cause.h"
 #include "services/source_location.h"
 
 namespace vortelin {
+
+// Why a run failed, in Linux terms, for the person or the monitor behind
+// it ("rename spool/outbound.pkt to spool/OU060190.PKT: Permission
+// denied"). Of fixed capacity (bounded_text.h): a failure of memory
+// carries its cause too.
+using FailureCause = BoundedText<480>;
 
 // The failure a service raises where it fails: its number, the place of
 // the failing call and its cause, empty when it was raised without one.

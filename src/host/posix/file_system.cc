@@ -13,7 +13,6 @@
 #include "host/linux_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
-#include "host/posix/privilege.h"
 #include "host/posix/rename_no_replace.h"
 #include "host/posix/same_file.h"
 #include "host/posix/shown_name.h"

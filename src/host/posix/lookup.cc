@@ -14,7 +14,6 @@
 
 #include "dos/entry_search.h"
 #include "host/posix/host_error.h"
-#include "host/posix/privilege.h"
 #include "host/posix/same_file.h"
 #include "host/posix/scan_directory.h"
 #include "host/posix/trusted_file.h"

@@ -59,7 +59,7 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
 // that names no directory is pathNotFound; a climb above "/" aboveRoot.
 // `directory` stays empty when it is the working directory itself.
 //
-// A privileged run (privilege.h) walks part by part and follows a symbolic
+// A privileged run (trusted_file.h) walks part by part and follows a symbolic
 // link on the way only into a directory of the link's owner and of the
 // owner of the directory that holds it, unless they are root or the run's
 // own user: a link that another user could have set elsewhere is

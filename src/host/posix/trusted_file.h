@@ -9,7 +9,16 @@
 
 namespace vortelin {
 
-// Why a privileged run (privilege.h) must not take the file whose own
+// Whether the run holds rights over files of other users: an effective
+// user id of 0, or any of CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and
+// CAP_FOWNER in its effective set. Such a run trusts no configuration that
+// another user could have written and follows no link of another user's
+// into a directory of a different owner; a run without them is bound by
+// the permissions of the files themselves and needs no such rule. Asked
+// once per process: the answer holds for the whole run.
+bool runsPrivileged();
+
+// Why a privileged run (runsPrivileged) must not take the file whose own
 // status (not followed through a symbolic link) is `status`, found under
 // the name `name`, for its configuration; nothing when it may. It may take
 // a regular file owned by root or by `runUser`, which no group or other
