@@ -70,6 +70,9 @@ class Checker {
   // A packet directory that this user may not write in, or that is read
   // only: a run can rename no packet there.
   void checkWritable(const PacketConfig& config);
+  // Whether a run can test a packet in the packet directory, and so come
+  // to a rename there; not when every packet's test is refused.
+  bool packetTestable(const PacketConfig& config);
   void tellWaiting(const PacketConfig& config);
 
   Env& env_;
@@ -84,6 +87,8 @@ class Checker {
   int problems_ = 0;
   // The lines end in LF alone.
   bool lfAlone_ = false;
+  // A packet could not be tested.
+  bool untested_ = false;
 };
 
 bool Checker::readBytes() {
@@ -140,11 +145,21 @@ void Checker::checkLines() {
     const std::string& line = lines_[i];
     std::string shown = line;
     if (hasCr && !shown.empty() && shown.front() == '\n') shown.erase(0, 1);
-    if (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t')) {
-      problemAt(i + 1, "ends in blanks (\"" + shown +
-                           "\"); they are part of the name, which then "
-                           "matches no file");
+    if (shown.empty() || (shown.back() != ' ' && shown.back() != '\t')) {
+      continue;
     }
+    // A base name that the blanks make longer than eight, or an extension
+    // cut to three, is told once, where the name is judged.
+    if ((i == 1 && shown.size() > maxBaseLength) ||
+        (i >= 2 && shown.size() > 3)) {
+      continue;
+    }
+    // A name with blanks still names the file whose name has them, and a
+    // run renames that one: a remark, not a problem.
+    say(std::string(configFileName) + ": line " + std::to_string(i + 1) + " (" +
+        lineRoles[i] + "): ends in blanks (\"" + shown +
+        "\"); they are part of the name, which matches only a name that has "
+        "them too");
   }
   if (lines_.size() < configLines && hasCr && !mixed) {
     problem("ends after line " + std::to_string(lines_.size()) +
@@ -248,8 +263,11 @@ bool Checker::checkNames(const PacketConfig& config) {
             joinText(config.packetDir,
                      datedName(env_.clock, config.baseName, *extension, 1)))};
     for (const DosPath& name : names) {
+      // A name that climbs above the root is absent to a run, which never
+      // comes to rename it.
       if (name.fault == NameFault::none || name.fault == NameFault::longBase ||
-          name.fault == NameFault::otherDrive) {
+          name.fault == NameFault::otherDrive ||
+          name.fault == NameFault::aboveRoot) {
         continue;
       }
       std::size_t line = 1;
@@ -319,17 +337,24 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
   // packet gets the one outcome the run would give it, after what the
   // packet before it would have done.
   const DosPath packet = parseDosPath(packetNameOf(config, packetExt));
+  // A name that climbs above the root stands nowhere: it is quoted as
+  // configured.
   const std::string said =
-      "packet " + env_.files.show(packet, Spelling::given).path + ": ";
+      "packet " +
+      (packet.climbsAboveRoot ? packet.name
+                              : env_.files.show(packet, Spelling::given).path) +
+      ": ";
   try {
     Failure answer;
     if (!fileExists(dry_, packet, FileKind::regular, answer)) {
       if (answer == HostError::unsafeLink) {
         ++problems_;
+        untested_ = true;
         say(said + "cannot be tested, so a run does not save it: " +
             std::string(answer.detail.text()));
       } else if (testRefused(answer.error)) {
         ++problems_;
+        untested_ = true;
         say(said + "cannot be tested (" +
             std::string(answer.reason.empty() ? std::string_view("refused")
                                               : answer.reason) +
@@ -400,6 +425,18 @@ void Checker::checkWritable(const PacketConfig& config) {
   }
 }
 
+bool Checker::packetTestable(const PacketConfig& config) {
+  for (const Text* extension : {&config.firstExt, &config.secondExt}) {
+    Failure answer;
+    const DosPath packet = parseDosPath(packetNameOf(config, *extension));
+    if (fileExists(env_.files, packet, FileKind::regular, answer) ||
+        (answer != HostError::unsafeLink && !testRefused(answer.error))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Checker::tellWaiting(const PacketConfig& config) {
   const DosPath first = parseDosPath(packetNameOf(config, config.firstExt));
   QueueListing listing;
@@ -413,7 +450,9 @@ void Checker::tellWaiting(const PacketConfig& config) {
       env_.files.showDirectory(first, Spelling::given);
   const std::string queue = (directory == "." ? "" : directory + "/") +
                             std::string(queueDirectoryName);
-  if (!listing.refusal.empty()) {
+  // As in a run, the queue is told of only when it is the problem: not
+  // when a packet could not even be tested.
+  if (!listing.refusal.empty() && !untested_) {
     ++problems_;
     say(queue + " " + listing.refusal +
         ": refused, so renames that need it cannot be made");
@@ -461,7 +500,10 @@ int Checker::run() {
           ": read as a run will read it once mended:");
     }
     if (loaded) {
-      if (checkNames(config) && checkDirectory(config)) checkWritable(config);
+      if (checkNames(config) && checkDirectory(config) &&
+          packetTestable(config)) {
+        checkWritable(config);
+      }
       finishWaiting(config);
       tellPacket(config, config.firstExt);
       tellPacket(config, config.secondExt);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -69,8 +70,6 @@ std::vector<CheckCase> checkCases() {
        "VORTELIN.DAT: lines end in LF alone, as a Linux editor ends them; a "
        "run reads CR LF, so it finds one line and stops with error 62 (mend "
        "it with: sed -i 's/\\r*$/\\r/' VORTELIN.DAT)\n"
-       "VORTELIN.DAT: line 2 (the base name): ends in blanks (\"OUTBOUND \"); "
-       "they are part of the name, which then matches no file\n"
        "VORTELIN.DAT: read as a run will read it once mended:\n"
        "VORTELIN.DAT: line 2 (the base name): the base name 'OUTBOUND ' is "
        "longer than eight characters; a run would refuse to rename its "
@@ -79,7 +78,7 @@ std::vector<CheckCase> checkCases() {
        "'SPOL' does not exist; a run finds no packet\n"
        "packet SPOL/OUTBOUND .PKT: absent\n"
        "packet SPOL/OUTBOUND .MSG: absent\n" +
-           wouldNot(4),
+           wouldNot(3),
        1},
       // Told line by line, with the one mend of the documents, which
       // leaves the line already ended by CR LF as it is.
@@ -133,15 +132,16 @@ std::vector<CheckCase> checkCases() {
       {"TrailingBlanksAndAMissingDirectory",
        {{"VORTELIN.DAT", "SPOOL \r\nOUT \r\nPKT\r\nMSG\r\n"}, {"SPOOL/", ""}},
        "VORTELIN.DAT: line 1 (the packet directory): ends in blanks "
-       "(\"SPOOL \"); they are part of the name, which then matches no file\n"
+       "(\"SPOOL \"); they are part of the name, which matches only a name "
+       "that has them too\n"
        "VORTELIN.DAT: line 2 (the base name): ends in blanks "
-       "(\"OUT \"); they are part of the name, which then matches no "
-       "file\n"
+       "(\"OUT \"); they are part of the name, which matches only a name that "
+       "has them too\n"
        "VORTELIN.DAT: line 1 (the packet directory): the packet directory "
        "'SPOOL ' does not exist; a run finds no packet\n"
        "packet SPOOL /OUT .PKT: absent\n"
        "packet SPOOL /OUT .MSG: absent\n" +
-           wouldNot(3),
+           wouldNot(1),
        1},
       {"DirectoryThatIsAFile",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\nMSG\r\n"},
@@ -265,9 +265,25 @@ struct VerdictCase {
   const char* danglingAt;  // a symbolic link to nothing there, or nullptr
   bool asNobody;           // the check and the run as the user nobody
   std::vector<std::string> verdicts;  // the lines that begin "packet "
+  std::vector<std::string> told;      // the others, but for the last line
   int checkStatus;
-  int runStatus;  // with --exit-status
+  int runStatus;      // with --exit-status
+  bool unsearchable;  // the packet directory of mode 000
 };
+
+// "@" in a configured line or a verdict stands for the scratch directory as
+// DOS spells it, from the root: "\TMP\SCRATCH".
+std::string withScratch(std::string text, const std::string& scratch) {
+  const std::size_t at = text.find('@');
+  if (at == std::string::npos) return text;
+  std::string dos;
+  for (const char c : scratch) {
+    dos += c == '/'
+               ? '\\'
+               : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text.replace(at, 1, dos);
+}
 
 std::ostream& operator<<(std::ostream& out, const VerdictCase& c) {
   return out << c.name;
@@ -283,10 +299,18 @@ TEST_P(CheckVerdictTest, OneVerdictPerPacketAndItIsTheRuns) {
   if (c.asNobody && (::geteuid() != 0 || !nobodyUser())) {
     GTEST_SKIP() << "needs root and a user nobody to run as";
   }
-  writeConfig(c.config);
+  std::vector<std::string> config;
+  for (const std::string& line : c.config) {
+    config.push_back(withScratch(line, scratch_.path()));
+  }
+  writeConfig(config);
   scratch_.create(c.files);
   if (c.danglingAt != nullptr) {
     std::filesystem::create_symlink("nothing", scratch_ / c.danglingAt);
+  }
+  if (c.unsearchable) {
+    std::filesystem::permissions(scratch_ / "SPOOL",
+                                 std::filesystem::perms::none);
   }
   const Listing before = scratch_.list();
   RunSetup check;
@@ -296,12 +320,18 @@ TEST_P(CheckVerdictTest, OneVerdictPerPacketAndItIsTheRuns) {
   const RunResult checked = runProgram(check, scratch_.besidePath(""));
   EXPECT_TRUE(checked.exited && checked.exitStatus == c.checkStatus)
       << describeEnd(checked) << checked.output;
-  std::vector<std::string> verdicts;
+  std::vector<std::string> verdicts, told;
   std::istringstream lines(checked.output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("packet ")) verdicts.push_back(line);
+    (line.starts_with("packet ") ? verdicts : told).push_back(line);
   }
-  EXPECT_EQ(verdicts, c.verdicts);
+  if (!told.empty()) told.pop_back();  // whether a run would work
+  std::vector<std::string> expected;
+  for (const std::string& verdict : c.verdicts) {
+    expected.push_back(withScratch(verdict, scratch_.path()));
+  }
+  EXPECT_EQ(verdicts, expected);
+  EXPECT_EQ(told, c.told);
   EXPECT_EQ(scratch_.list(), before);
 
   RunSetup run = check;
@@ -339,8 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"packet SPOOL/OUTBOUND.PKT: there; a run today renames "
                      "it to SPOOL/OU060190.PKT",
                      "packet SPOOL/OUTBOUND.MSG: absent"},
+                    {},
                     0,
-                    0},
+                    0,
+                    false},
         // The second packet is the first one, renamed by then.
         VerdictCase{"OneExtensionTwice",
                     {"SPOOL", "OUTBOUND", "PKT", "PKT"},
@@ -350,8 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"packet SPOOL/OUTBOUND.PKT: there; a run today renames "
                      "it to SPOOL/OU060190.PKT",
                      "packet SPOOL/OUTBOUND.PKT: absent"},
+                    {},
                     0,
-                    0},
+                    0,
+                    false},
         VerdictCase{"NineCharacterBaseName",
                     {"SPOOL", "OUTBOUNDX", "PKT", "MSG"},
                     {{"SPOOL/OUTBOUNDX.PKT", "packet"}},
@@ -362,8 +396,13 @@ INSTANTIATE_TEST_SUITE_P(
                      " the old name: a part has more "
                      "than 8 characters before its period",
                      "packet SPOOL/OUTBOUNDX.MSG: absent"},
+                    {"VORTELIN.DAT: line 2 (the base name): the base name "
+                     "'OUTBOUNDX' is "
+                     "longer than eight characters; a run would refuse to "
+                     "rename its packets (error 64)"},
                     1,
-                    1},
+                    1,
+                    false},
         VerdictCase{"BaseNameWithATrailingBlank",
                     {"SPOOL", "OUTBOUND ", "PKT", "MSG"},
                     {{"SPOOL/OUTBOUND .PKT", "packet"}},
@@ -374,20 +413,31 @@ INSTANTIATE_TEST_SUITE_P(
                      " the old name: a part has more "
                      "than 8 characters before its period",
                      "packet SPOOL/OUTBOUND .MSG: absent"},
+                    {"VORTELIN.DAT: line 2 (the base name): the base name "
+                     "'OUTBOUND ' is "
+                     "longer than eight characters; a run would refuse to "
+                     "rename its packets (error 64)"},
                     1,
-                    1},
-        VerdictCase{"ShortenedDirectoryPart",
-                    {"MAILSPOOLS\\SPOOL", "OUTBOUND", "PKT", "MSG"},
-                    {{"MAILSPOOLS/SPOOL/OUTBOUND.PKT", "packet"}},
-                    nullptr,
-                    false,
-                    {"packet MAILSPOOLS/SPOOL/OUTBOUND.PKT: there; a run "
-                     "stops with error 76: configured name "
-                     "MAILSPOOLS\\SPOOL\\OUTBOUND.PKT: no directory "
-                     "MAILSPOO.LS in .",
-                     "packet MAILSPOOLS/SPOOL/OUTBOUND.MSG: absent"},
                     1,
-                    1},
+                    false},
+        VerdictCase{
+            "ShortenedDirectoryPart",
+            {"MAILSPOOLS\\SPOOL", "OUTBOUND", "PKT", "MSG"},
+            {{"MAILSPOOLS/SPOOL/OUTBOUND.PKT", "packet"}},
+            nullptr,
+            false,
+            {"packet MAILSPOOLS/SPOOL/OUTBOUND.PKT: there; a run "
+             "stops with error 76: configured name "
+             "MAILSPOOLS\\SPOOL\\OUTBOUND.PKT: no directory "
+             "MAILSPOO.LS in .",
+             "packet MAILSPOOLS/SPOOL/OUTBOUND.MSG: absent"},
+            {"VORTELIN.DAT: line 1 (the packet directory): the directory "
+             "'MAILSPOOLS' is longer than eight plus three "
+             "characters; a run finds a packet in it but renames in "
+             "'MAILSPOO.LS' (error 76)"},
+            1,
+            1,
+            false},
         VerdictCase{"DatedNameTakenByALink",
                     kSpool,
                     {{"SPOOL/OUTBOUND.PKT", "packet"}},
@@ -398,19 +448,70 @@ INSTANTIATE_TEST_SUITE_P(
                      "the symbolic link "
                      "SPOOL/OU060190.PKT stands there",
                      "packet SPOOL/OUTBOUND.MSG: absent"},
+                    {},
                     1,
-                    1},
-        VerdictCase{"SpoolThisUserCannotWrite",
+                    1,
+                    false},
+        VerdictCase{
+            "SpoolThisUserCannotWrite",
+            kSpool,
+            {{"SPOOL/OUTBOUND.PKT", "packet"}},
+            nullptr,
+            true,
+            {"packet SPOOL/OUTBOUND.PKT: there; a run stops with "
+             "error 58 at the rename to SPOOL/OU060190.PKT: "
+             "Permission denied",
+             "packet SPOOL/OUTBOUND.MSG: absent"},
+            {"VORTELIN.DAT: line 1 (the packet directory): this user may not "
+             "write in the packet directory 'SPOOL'; a run stops "
+             "with error 58 at a packet's rename"},
+            1,
+            1,
+            false},
+        // Blanks that leave the base name within eight characters: the
+        // packet is the file whose name has them, and a run saves it.
+        VerdictCase{"BaseNameWithATrailingBlankThatFits",
+                    {"SPOOL", "OUT ", "PKT", "MSG"},
+                    {{"SPOOL/OUT .PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet SPOOL/OUT .PKT: there; a run today renames it "
+                     "to SPOOL/OU060190.PKT",
+                     "packet SPOOL/OUT .MSG: absent"},
+                    {"VORTELIN.DAT: line 2 (the base name): ends in blanks "
+                     "(\"OUT \"); they are part of the name, which matches "
+                     "only a name that has them too"},
+                    0,
+                    0,
+                    false},
+        // A run climbs into no parent of the root: its packets are absent,
+        // even though the directory it would name stands.
+        VerdictCase{"NameClimbingAboveTheRoot",
+                    {"\\..@\\SPOOL", "OUTBOUND", "PKT", "MSG"},
+                    {{"SPOOL/OUTBOUND.PKT", "packet"}},
+                    nullptr,
+                    false,
+                    {"packet \\..@\\SPOOL\\OUTBOUND.PKT: absent",
+                     "packet \\..@\\SPOOL\\OUTBOUND.MSG: absent"},
+                    {},
+                    0,
+                    0,
+                    false},
+        // A directory this user cannot even search: the packets cannot be
+        // tested, and a run comes to no rename and no queue there.
+        VerdictCase{"SpoolThisUserCannotSearch",
                     kSpool,
                     {{"SPOOL/OUTBOUND.PKT", "packet"}},
                     nullptr,
                     true,
-                    {"packet SPOOL/OUTBOUND.PKT: there; a run stops with "
-                     "error 58 at the rename to SPOOL/OU060190.PKT: "
-                     "Permission denied",
-                     "packet SPOOL/OUTBOUND.MSG: absent"},
+                    {"packet SPOOL/OUTBOUND.PKT: cannot be tested (Permission "
+                     "denied); a run reports it not found and is not saved",
+                     "packet SPOOL/OUTBOUND.MSG: cannot be tested (Permission "
+                     "denied); a run reports it not found and is not saved"},
+                    {},
                     1,
-                    1}),
+                    5,
+                    true}),
     [](const testing::TestParamInfo<VerdictCase>& info) {
       return std::string(info.param.name);
     });
