@@ -58,6 +58,7 @@ Text LineReader::readLine() {
       // next line, which then stops there.
       const int after = consumed_ == maxBytesRead ? endOfFile : nextByte();
       if (after != lf && after != endOfFile) putBack_ = after;
+      sawCrEnd_ = true;
       break;
     }
     if (line.size() == maxLineLength) {

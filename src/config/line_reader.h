@@ -52,6 +52,9 @@ class LineReader {
 
   // Whether the reader stopped at maxBytesRead.
   bool stoppedAtBound() const { return stoppedAtBound_; }
+  // Whether a line returned so far was ended by a CR rather than by the
+  // end of the file.
+  bool sawCrEnd() const { return sawCrEnd_; }
 
   // Releases the file. Closing a reader that is not open does nothing.
   void close();
@@ -75,6 +78,7 @@ class LineReader {
   // The bytes taken from the file so far.
   std::size_t consumed_ = 0;
   bool stoppedAtBound_ = false;
+  bool sawCrEnd_ = false;
 };
 
 }  // namespace vortelin

@@ -29,16 +29,18 @@ Text extensionOf(const Text& line) {
 
 // The cause of `failure`, raised while line `lineNumber` (1 to 4) was read
 // after `sawLf` told whether an earlier line held an LF, as the person who
-// wrote the file can mend it; `stoppedAtBound` tells whether the reader
-// stopped at its bound.
+// wrote the file can mend it; `reader` tells whether it stopped at its
+// bound and whether some line was ended by a CR.
 FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf,
-                         bool stoppedAtBound) {
+                         const LineReader& reader) {
   const DecimalText number(static_cast<unsigned long>(lineNumber));
   if (failure.code == errc::inputPastEndOfFile) {
     if (sawLf) {
+      // The mend leaves the lines that do end in CR LF as they are.
       return FailureCause{configFileName,
-                          ": lines end in LF alone, not in CR LF (mend it "
-                          "with: ",
+                          reader.sawCrEnd() ? ": some lines end in LF alone"
+                                            : ": lines end in LF alone",
+                          ", not in CR LF (mend it with: ",
                           lineEndMend,
                           " ",
                           configFileName,
@@ -53,7 +55,7 @@ FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf,
     return FailureCause{configFileName, ": the file ends after line ", lines,
                         "; four lines are needed"};
   }
-  if (failure.code == errc::illegalFunctionCall && stoppedAtBound) {
+  if (failure.code == errc::illegalFunctionCall && reader.stoppedAtBound()) {
     return FailureCause{configFileName,
                         ": more than ",
                         DecimalText(LineReader::maxBytesRead),
@@ -86,8 +88,7 @@ PacketConfig loadConfig(FileSystem& files) {
       sawLf = sawLf || lines[lineNumber - 1].find('\n') != Text::npos;
     }
   } catch (RunError& failure) {
-    failure.cause =
-        lineCauseOf(failure, lineNumber, sawLf, reader.stoppedAtBound());
+    failure.cause = lineCauseOf(failure, lineNumber, sawLf, reader);
     throw;
   }
   const PacketConfig config = packetConfigOf(lines);

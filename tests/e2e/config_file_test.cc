@@ -57,6 +57,13 @@ std::vector<ConfigCase> configCases() {
        false,
        "vortelin: VORTELIN.DAT: lines end in LF alone, not in CR LF (mend it "
        "with: sed -i 's/\\r*$/\\r/' VORTELIN.DAT)\n"},
+      // The first line ends in CR LF, the rest in LF alone.
+      {"LineEndsMixed",
+       {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\nPKT\nMSG\n"}},
+       ExpectedReport().trap(62),
+       false,
+       "vortelin: VORTELIN.DAT: some lines end in LF alone, not in CR LF (mend "
+       "it with: sed -i 's/\\r*$/\\r/' VORTELIN.DAT)\n"},
       {"EndOfFileMarkBeforeTheFourthLine",
        {{"VORTELIN.DAT", "SPOOL\r\nOUTBOUND\r\nPKT\r\n\x1aMSG\r\n"}},
        ExpectedReport().trap(62),

@@ -58,9 +58,10 @@ TEST_F(ProgramTest, ASparseConfigurationOfATerabyteIsGivenUpAfter1MiB) {
     EXPECT_EQ(readable(result.output), readable(ExpectedReport().trap(5)));
     setup.arguments.push_back("--check");
     const RunResult check = runEndingWith(1, setup, "");
-    EXPECT_NE(check.output.find("more than 1048576 bytes (NULs included)"),
-              std::string::npos)
-        << check.output;
+    EXPECT_EQ(check.output,
+              "VORTELIN.DAT: more than 1048576 bytes (NULs included) before "
+              "the end of line 1; four short lines are needed\n"
+              "VORTELIN.DAT: a run would not work (1 problem above)\n");
     EXPECT_EQ(scratch_.list("SPOOL"), before);
   }
 }
