@@ -13,11 +13,11 @@
 #include "host/linux_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
+#include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"
 #include "host/posix/same_file.h"
 #include "host/posix/shown_name.h"
 #include "host/posix/trusted_file.h"
-#include "host/posix/waiting_packets.h"
 
 namespace vortelin {
 namespace {
