@@ -350,7 +350,8 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
       if (answer == HostError::unsafeLink) {
         ++problems_;
         untested_ = true;
-        say(said + "cannot be tested, so a run does not save it: " +
+        say(unsafeLinkNamed(env_.files, packet, answer) +
+            ": cannot be tested, so a run does not save it: " +
             std::string(answer.detail.text()));
       } else if (testRefused(answer.error)) {
         ++problems_;

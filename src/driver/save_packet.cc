@@ -79,8 +79,7 @@ void noteAbsence(FileSystem& files, const DosPath& packet,
   if (answer == HostError::unsafeLink) {
     state.packetUntested = true;
     shortBy(RunEnd::packetUntested);
-    state.warnings.push_back("packet " +
-                             files.show(packet, Spelling::given).path +
+    state.warnings.push_back(unsafeLinkNamed(files, packet, answer) +
                              " cannot be tested, so it is not saved: " +
                              std::string(answer.detail.text()));
     return;
@@ -193,6 +192,14 @@ bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
   if (answer == HostError::none) return true;
   raiseHostFailure(HostOperation::exists, answer);
   return false;
+}
+
+std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,
+                            const Failure& answer) {
+  if (answer.path.empty()) {
+    return "packet " + files.show(packet, Spelling::given).path;
+  }
+  return "packet of " + std::string(answer.path.text());
 }
 
 bool testRefused(HostError answer) {

@@ -32,6 +32,13 @@ bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
 // read, another drive and a climb above the root are answers, not this.
 bool testRefused(HostError answer);
 
+// How a message names the packet `packet` that the existence test did not
+// test for a link on the way that the run does not follow (`answer`):
+// "packet of configured name C:\X\Y.PKT" as the host tells it, since
+// nothing behind the link is looked at for the spelling of its parts.
+std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,
+                            const Failure& answer);
+
 // Renames the file `from` to `to`, never replacing an existing name. Both
 // are checked in full form first, the old one first: the verdict of its
 // full form, then whether it names a file the program holds open; the

@@ -4,6 +4,7 @@
 // cases run as nobody in its own directory go as they always went.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -273,12 +274,51 @@ TEST_F(ProgramTest, AnyCapabilityOverOthersFilesIsPrivileged) {
 
 // A packet directory reached through a symbolic link, the configuration
 // root's own: the spool's directory SPOOL holds the link OUT to a directory
-// elsewhere with a packet in it. A privileged run follows a link that
+// elsewhere with a packet in it, spelled in other case than configured, so
+// that only a listing finds it. A privileged run follows a link that
 // another user could have set (it, or the directory holding it, belongs to
 // that user) only into a directory of that user's; otherwise the packet
-// directory counts as absent, standard error names the link, and the
+// directory counts as absent, standard error names the link and the
+// configured name, nothing behind the link is opened or listed, and the
 // status is 5. As nobody, the same spool goes as it always went.
 enum class Owner { root, nobody };
+
+// What was opened or read in a directory (the directory itself, or a file
+// of it) while it was watched; an O_PATH open, which reads nothing, is not
+// told.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& directory)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, directory.c_str(),
+                                  IN_OPEN | IN_ACCESS | IN_ONLYDIR),
+              0)
+        << directory;
+  }
+  ~OpenWatch() { ::close(fd_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  // "open ." for the directory itself, "read NAME" for a file, one a line.
+  std::string seen() {
+    std::string told;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        told += (event->mask & IN_OPEN) != 0 ? "open " : "read ";
+        told += event->len > 0 ? event->name : ".";
+        told += "\n";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return told;
+  }
+
+ private:
+  const int fd_;
+};
 
 struct LinkCase {
   const char* name;
@@ -315,9 +355,9 @@ class PrivilegedLinkTest : public ProgramTest,
       GTEST_SKIP() << "needs root and a user nobody";
     }
     const LinkCase& c = GetParam();
-    target_.addFile("OUTBOUND.PKT", "packet there");
+    target_.addFile(kThere, "packet there");
     chownAs(target_.path(), c.target);
-    chownAs(target_ / "OUTBOUND.PKT", c.target);
+    chownAs(target_ / kThere, c.target);
     scratch_.addDirectory("SPOOL");
     std::filesystem::create_symlink(target_.path(), scratch_ / "SPOOL/OUT");
     chownAs(scratch_ / "SPOOL", c.holder);
@@ -343,6 +383,8 @@ class PrivilegedLinkTest : public ProgramTest,
     std::string errors;
     int status = 0;
     Listing there = target_.list();
+    std::optional<OpenWatch> watch;
+    if (!follows) watch.emplace(target_.path());
     if (!follows) {
       status = 5;
       report.notFound()
@@ -356,8 +398,10 @@ class PrivilegedLinkTest : public ProgramTest,
           ", leads to a directory of " + ownerText(GetParam().target) +
           ": a privileged run follows no link of another user's there\n";
       for (const char* ext : {"PKT", "MSG"}) {
-        errors += std::string("vortelin: packet SPOOL/OUT/OUTBOUND.") + ext +
-                  " cannot be tested, so it is not saved: " + link;
+        errors += std::string(
+                      "vortelin: packet of configured name "
+                      "SPOOL\\OUT\\OUTBOUND.") +
+                  ext + " cannot be tested, so it is not saved: " + link;
       }
     } else if (mayRename) {
       report.candidates({"SPOOL\\OUT\\OU060190.PKT"})
@@ -365,31 +409,49 @@ class PrivilegedLinkTest : public ProgramTest,
           .packet("SPOOL\\OUT\\OUTBOUND.MSG")
           .notFound()
           .done();
-      there.erase("OUTBOUND.PKT");
+      there.erase(kThere);
       there["OU060190.PKT"] = "packet there";
     } else {
       status = 1;
       report.candidates({"SPOOL\\OUT\\OU060190.PKT"}).trap(58);
       errors =
-          "vortelin: rename SPOOL/OUT/OUTBOUND.PKT to SPOOL/OUT/OU060190.PKT: "
+          "vortelin: rename SPOOL/OUT/OutBound.Pkt to SPOOL/OUT/OU060190.PKT: "
           "Permission denied\n";
     }
 
     RunResult result = runEndingWith(status, setup, errors);
 
+    if (!follows) {
+      EXPECT_EQ(watch->seen(), "") << "behind the link";
+    }
     EXPECT_EQ(readable(result.output), readable(report));
     EXPECT_EQ(target_.list(), there);
     if (follows) return;
-    // --check tells of the link the same way, as a problem.
+    // The dry run and --check tell of the link the same way, --check as a
+    // problem; none looks behind the link, so no spelling found there is
+    // told.
+    setup.arguments = {"-n", "--exit-status"};
+    watch.emplace(target_.path());
+    runEndingWith(5, setup,
+                  errors +
+                      "vortelin: dry run: nothing was renamed; the report "
+                      "shows what a run would do\n");
+    EXPECT_EQ(watch->seen(), "") << "behind the link";
     setup.arguments = {"--check"};
+    watch.emplace(target_.path());
     const RunResult check = runEndingWith(1, setup, "");
-    EXPECT_NE(check.output.find("packet SPOOL/OUT/OUTBOUND.PKT: cannot be "
+    EXPECT_EQ(watch->seen(), "") << "behind the link";
+    EXPECT_NE(check.output.find("packet of configured name "
+                                "SPOOL\\OUT\\OUTBOUND.PKT: cannot be "
                                 "tested, so a run does not save it: the "
                                 "symbolic link SPOOL/OUT of "),
               std::string::npos)
         << check.output;
+    EXPECT_EQ(check.output.find("OutBound"), std::string::npos) << check.output;
     EXPECT_EQ(target_.list(), there);
   }
+  // The packet in the directory that OUT leads to.
+  static constexpr const char* kThere = "OutBound.Pkt";
   static std::string ownerText(Owner owner) {
     return owner == Owner::root ? "uid 0 (root)" : nobodyText();
   }
@@ -398,6 +460,10 @@ class PrivilegedLinkTest : public ProgramTest,
 };
 
 TEST_P(PrivilegedLinkTest, AsRoot) {
+  // root's own directory there is root's alone.
+  if (GetParam().target == Owner::root) {
+    ASSERT_EQ(::chmod(target_.path().c_str(), 0700), 0);
+  }
   runAndCheck(std::nullopt, GetParam().rootFollows);
 }
 

@@ -251,7 +251,8 @@ std::vector<std::string> PosixFileSystem::openNames() const {
 
 Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
   UniqueFd opened;
-  const HostError error = openDosPath(name, kind, opened);
+  std::string unsafeWhy;
+  const HostError error = openDosPath(name, kind, opened, &unsafeWhy);
   return failureOf(error, "", [&](Failure& failure) {
     // A name simply absent is the existence test's everyday answer, which
     // no message tells: it is named as it is spelled, rather than have its
@@ -260,14 +261,14 @@ Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
       failure.path.append(linuxPathOf(name));
       return;
     }
-    showIn(failure, name, Spelling::given);
     if (error == HostError::unsafeLink) {
-      // Walked again for the words: which link, and whose.
-      UniqueFd directory;
-      std::string why;
-      openDirectoryOf(name, Lookup::open, directory, &why);
-      failure.detail.append(why);
+      // The link as the walk found it; of what lies behind it nothing is
+      // looked at, so the rest is the name as configured.
+      failure.path = Failure::Path{"configured name ", name.name};
+      failure.detail.append(unsafeWhy);
+      return;
     }
+    showIn(failure, name, Spelling::given);
   });
 }
 

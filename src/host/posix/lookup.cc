@@ -246,12 +246,12 @@ namespace {
 // the link itself, belongs to another user, the directory it leads to must
 // belong to that user too; otherwise unsafeLink, and `why`, when given,
 // tells of the link, `walked` being the path to `parent` ("" or ending in
-// "/").
+// "/"). Nothing behind a link so refused is opened for reading or listed.
+// `spelling` gets the entry's spelling in `parent`.
 HostError openDirectorySafely(int parent, const EntryName& name, Lookup lookup,
                               const std::string& walked, UniqueFd& child,
-                              std::string* why) {
+                              std::string& spelling, std::string* why) {
   UniqueFd entry;
-  std::string spelling;
   if (HostError error =
           openEntry(parent, name, lookup, O_PATH | O_NOFOLLOW | O_CLOEXEC,
                     FailedName::directory, entry, &spelling);
@@ -303,6 +303,16 @@ HostError openDirectorySafely(int parent, const EntryName& name, Lookup lookup,
 
 }  // namespace
 
+HostError openDirectoryPart(int parent, const EntryName& name, Lookup lookup,
+                            UniqueFd& child, std::string& spelling) {
+  if (runsPrivileged()) {
+    return openDirectorySafely(parent, name, lookup, "", child, spelling,
+                               nullptr);
+  }
+  return openEntry(parent, name, lookup, directoryFlags, FailedName::directory,
+                   child, &spelling);
+}
+
 HostError openDirectoryOf(const DosPath& path, Lookup lookup,
                           UniqueFd& directory, std::string* unsafeWhy) {
   if (HostError error = openStartOf(path, directory);
@@ -324,22 +334,24 @@ HostError openDirectoryOf(const DosPath& path, Lookup lookup,
     }
   }
   // The path to the directory reached, for a message: "" or "/", then each
-  // part followed by "/".
+  // part as spelled in its directory, followed by "/".
   std::string walked = path.rooted ? "/" : "";
   for (std::size_t i = 0; i < count; ++i) {
     UniqueFd child;
+    std::string spelling;
     const EntryName& name = path.parts[i].entry(lookup);
     if (HostError error =
             privileged
                 ? openDirectorySafely(atDescriptor(directory), name, lookup,
-                                      walked, child, unsafeWhy)
+                                      walked, child, spelling, unsafeWhy)
                 : openEntry(atDescriptor(directory), name, lookup,
-                            directoryFlags, FailedName::directory, child);
+                            directoryFlags, FailedName::directory, child,
+                            &spelling);
         error != HostError::none) {
       return error;
     }
     directory = std::move(child);
-    walked += name.text + "/";
+    walked += spelling + "/";
   }
   return HostError::none;
 }
@@ -428,7 +440,8 @@ struct Located {
   UniqueFd opened;
 };
 
-HostError locate(const DosPath& path, int flags, Located& found) {
+HostError locate(const DosPath& path, int flags, Located& found,
+                 std::string* unsafeWhy = nullptr) {
   const bool atDirectory = directoryParts(path) == path.parts.size();
   if (HostError error = openStartOf(path, found.directory);
       error != HostError::none) {
@@ -449,7 +462,8 @@ HostError locate(const DosPath& path, int flags, Located& found) {
     }
   }
   found.directory.reset();
-  if (HostError error = openDirectoryOf(path, Lookup::open, found.directory);
+  if (HostError error =
+          openDirectoryOf(path, Lookup::open, found.directory, unsafeWhy);
       error != HostError::none) {
     return error;
   }
@@ -486,14 +500,15 @@ HostError reopenFailure(int error) {
 
 }  // namespace
 
-HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file) {
+HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
+                      std::string* unsafeWhy) {
   if (!isHostDrive(path.drive)) return HostError::pathNotFound;
   // Whatever the name stands for is first only looked at (O_PATH opens
   // nothing of a FIFO or a device), and a regular file is then opened
   // through that very descriptor, never again by name: a link swapped in
   // meanwhile cannot make the run open another file.
   Located found;
-  if (HostError error = locate(path, O_PATH | O_CLOEXEC, found);
+  if (HostError error = locate(path, O_PATH | O_CLOEXEC, found, unsafeWhy);
       error != HostError::none) {
     return error;
   }

@@ -68,6 +68,13 @@ HostError openDirectoryOf(const DosPath& path, Lookup lookup,
                           UniqueFd& directory,
                           std::string* unsafeWhy = nullptr);
 
+// Opens the directory of `parent` that the entry name `name` stands for,
+// found under `lookup`, as openDirectoryOf takes each part on its way (a
+// privileged run follows no unsafe link: unsafeLink); `spelling` gets its
+// spelling in `parent`.
+HostError openDirectoryPart(int parent, const EntryName& name, Lookup lookup,
+                            UniqueFd& child, std::string& spelling);
+
 // Opens, with open(2) `flags`, the entry of `directory` that the entry name
 // `name` of a part stands for; `spelling`, when given, gets its spelling
 // there. A missing entry is reported as `role` says: the file itself
@@ -122,8 +129,11 @@ HostError checkRename(const DosPath& from, const DosPath& to,
 // as for Lookup::open. isDirectory when the name is a directory; for
 // FileKind::regular, notRegularFile when it is anything but a regular file
 // after following symbolic links, which is then never opened for reading.
-// Another drive than C: does not exist (pathNotFound).
-HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file);
+// Another drive than C: does not exist (pathNotFound). A link on the way
+// that a privileged run does not follow is unsafeLink, and `unsafeWhy`,
+// when given, tells of it as openDirectoryOf does.
+HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
+                      std::string* unsafeWhy = nullptr);
 
 // Looks at the entry that `path` names, found as openDosPath finds it, but
 // without following a symbolic link that stands under its last part:

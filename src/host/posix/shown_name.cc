@@ -51,12 +51,15 @@ ShownName shownNameOf(const DosPath& name, Spelling spelling, LastPart last) {
     bool found = false;
     const bool lookedUp = isDirectory || last == LastPart::asListed;
     if (onDisk && entry.nameable && lookedUp) {
+      // A directory is taken as the lookup takes it, so that a link that a
+      // privileged run does not follow is not followed to name it either:
+      // what lies behind is shown as the name spells it.
       const HostError error =
-          openEntry(atDescriptor(directory), entry, lookup,
-                    isDirectory ? O_PATH | O_DIRECTORY | O_CLOEXEC
-                                : O_PATH | O_NOFOLLOW | O_CLOEXEC,
-                    isDirectory ? FailedName::directory : FailedName::file,
-                    opened, &spelled);
+          isDirectory ? openDirectoryPart(atDescriptor(directory), entry,
+                                          lookup, opened, spelled)
+                      : openEntry(atDescriptor(directory), entry, lookup,
+                                  O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                                  FailedName::file, opened, &spelled);
       found = error == HostError::none;
       if (isDirectory &&
           (error == HostError::pathNotFound || error == HostError::notFound)) {
