@@ -11,7 +11,6 @@
 #include <tuple>
 
 #include "dos/dos_case.h"
-#include "host/posix/held_signals.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
 #include "host/posix/same_file.h"
