@@ -61,13 +61,7 @@ std::vector<EndCase> endCases() {
       {"CompletedWithNothingToSave",
        kSpool,
        {{"SPOOL/", ""}},
-       ExpectedReport()
-           .packet("SPOOL\\OUTBOUND.PKT")
-           .notFound()
-           .between()
-           .packet("SPOOL\\OUTBOUND.MSG")
-           .notFound()
-           .done(),
+       neitherPacketFound(),
        0,
        "",
        false},
@@ -218,13 +212,7 @@ TEST_F(ProgramTestAsOtherUser, SpoolThatCannotBeSearchedIsNoEmptySpool) {
       {"not listable", 0733, "SPOOL/outbound.pkt", 0644, 5, untested},
       {"packet unreadable", 0755, "SPOOL/OUTBOUND.PKT", 0000, 0, ""},
   };
-  const std::string report = ExpectedReport()
-                                 .packet("SPOOL\\OUTBOUND.PKT")
-                                 .notFound()
-                                 .between()
-                                 .packet("SPOOL\\OUTBOUND.MSG")
-                                 .notFound()
-                                 .done();
+  const std::string report = neitherPacketFound();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;

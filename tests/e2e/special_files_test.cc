@@ -112,13 +112,7 @@ TEST_P(SpecialEntryTest, UnderThePacketsNameIsNoPacketAndStays) {
 
   RunResult result = run();
 
-  EXPECT_EQ(readable(result.output), readable(ExpectedReport()
-                                                  .packet("SPOOL\\OUTBOUND.PKT")
-                                                  .notFound()
-                                                  .between()
-                                                  .packet("SPOOL\\OUTBOUND.MSG")
-                                                  .notFound()
-                                                  .done()));
+  EXPECT_EQ(readable(result.output), readable(neitherPacketFound()));
   EXPECT_EQ(spool(), before) << "nothing is renamed";
 }
 

@@ -50,16 +50,6 @@ std::string failedProbeOfPacket(int code) {
 
 std::string failedConfig(int code) { return ExpectedReport().trap(code); }
 
-std::string neitherPacketFound() {
-  return ExpectedReport()
-      .packet("SPOOL\\OUTBOUND.PKT")
-      .notFound()
-      .between()
-      .packet("SPOOL\\OUTBOUND.MSG")
-      .notFound()
-      .done();
-}
-
 std::vector<FaultCase> faultCases() {
   return {
       // The rename.
@@ -172,14 +162,7 @@ std::vector<FaultCase> faultCases() {
       // Refused even a look at (as in a spool this user may not search):
       // absent on the screen, and said to be untested.
       {"UnreadablePacketIsAbsent", "openat@OUTBOUND.PKT=EACCES", kPacket,
-       ExpectedReport()
-           .packet("SPOOL\\OUTBOUND.PKT")
-           .notFound()
-           .between()
-           .packet("SPOOL\\OUTBOUND.MSG")
-           .notFound()
-           .done(),
-       kPacket, "openat EACCES OUTBOUND.PKT",
+       neitherPacketFound(), kPacket, "openat EACCES OUTBOUND.PKT",
        "vortelin: packet SPOOL/OUTBOUND.PKT cannot be tested, so it is not "
        "saved: this user may not search or list SPOOL or a directory above "
        "it (Permission denied)\n"},

@@ -27,16 +27,6 @@ const std::vector<std::string> kConfig = {"SPOOL\\", "OUTBOUND", "PKT", "MSG"};
 constexpr const char* kFallback = "renameat2=EINVAL";
 constexpr const char* kFallbackWithoutLinks = "renameat2=EINVAL;linkat=EPERM";
 
-std::string neitherPacket() {
-  return ExpectedReport()
-      .packet("SPOOL\\OUTBOUND.PKT")
-      .notFound()
-      .between()
-      .packet("SPOOL\\OUTBOUND.MSG")
-      .notFound()
-      .done();
-}
-
 std::string firstSavedAs(std::initializer_list<std::string_view> candidates) {
   return ExpectedReport()
       .packet("SPOOL\\OUTBOUND.PKT")
@@ -75,7 +65,7 @@ TEST_F(QueueTest, WhatWaitsIsFinishedByTheNextRunWithoutANewPacket) {
                      {"SPOOL/.vortelin/l3-1-outbound.msg", "three"},
                      {"SPOOL/OU060190.PKT", "kept"}});
     const RunResult result = runNoting(faulty(faults));
-    EXPECT_EQ(result.output, neitherPacket());
+    EXPECT_EQ(result.output, neitherPacketFound());
     EXPECT_EQ(spool(), (Listing{{"OU060190.PKT", "kept"},
                                 {"OU060190.PK2", "one"},
                                 {"OU060190.PK3", "two"},
@@ -103,7 +93,7 @@ TEST_F(QueueTest, AnEmptyQueueGoesWithTheNextRun) {
       if (packet) scratch_.create({{"SPOOL/OUTBOUND.PKT", "packet"}});
       const RunResult result = runNoting(faulty(faults));
       EXPECT_EQ(result.output, packet ? firstSavedAs({"SPOOL\\OU060190.PKT"})
-                                      : neitherPacket());
+                                      : neitherPacketFound());
       const Listing left =
           packet ? Listing{{"OU060190.PKT", "packet"}} : Listing{};
       EXPECT_EQ(spool(), left);
@@ -339,7 +329,7 @@ TEST_F(QueueTest, OnlyFilesAndLinksToFilesAreFinished) {
                      scratch_ / "SPOOL/.vortelin/c3-OUTBOUND.PKT");
   fs::create_symlink("../target", scratch_ / "SPOOL/.vortelin/c4-OUTBOUND.PKT");
   const RunResult result = runNoting(faulty(kFallback));
-  EXPECT_EQ(result.output, neitherPacket());
+  EXPECT_EQ(result.output, neitherPacketFound());
   for (const char* left : {"c1", "c2", "c3"}) {
     EXPECT_TRUE(fs::is_symlink(
         scratch_ / (std::string("SPOOL/.vortelin/") + left + "-OUTBOUND.PKT")))

@@ -134,4 +134,14 @@ std::string firstPacketSavedSecondAbsent() {
       .done();
 }
 
+std::string neitherPacketFound() {
+  return ExpectedReport()
+      .packet("SPOOL\\OUTBOUND.PKT")
+      .notFound()
+      .between()
+      .packet("SPOOL\\OUTBOUND.MSG")
+      .notFound()
+      .done();
+}
+
 }  // namespace vortelin::harness

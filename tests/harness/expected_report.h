@@ -47,6 +47,10 @@ class ExpectedReport {
 // dated name, SPOOL\OU060190.PKT, and SPOOL\OUTBOUND.MSG is absent.
 std::string firstPacketSavedSecondAbsent();
 
+// The report of a run that finds neither SPOOL\OUTBOUND.PKT nor
+// SPOOL\OUTBOUND.MSG.
+std::string neitherPacketFound();
+
 // Shows control bytes readably (CR as \r, BEL as \a, ...), one report line
 // per output line, for failure messages.
 std::string readable(std::string_view bytes);
