@@ -9,7 +9,6 @@
 
 #include "config/load_config.h"
 #include "host/testing/fake_file_system.h"
-#include "services/error_code.h"
 #include "services/run_error.h"
 
 namespace {

@@ -3,8 +3,6 @@
 #include <new>
 #include <span>
 
-#include "services/error_code.h"
-#include "services/error_number_for.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -19,7 +19,7 @@ namespace vortelin {
 // 0x1A wherever it stands, is the end: it ends a line in progress without
 // error, and from then on the file is never touched again.
 //
-// Every failure raises RunError: see readLine and error_number_for.h.
+// Every failure raises RunError: see readLine and run_error.h.
 class LineReader {
  public:
   // The longest line readLine returns.
@@ -39,7 +39,7 @@ class LineReader {
 
   // Opens the existing file `name` for reading only; never creates or
   // writes it. The reader must not be open. Raises the failure of
-  // memory for the program's workspace (error_number_for.h) when there is
+  // memory for the program's workspace (run_error.h) when there is
   // none for the reader's buffer.
   void open(std::string_view name);
 

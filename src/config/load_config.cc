@@ -3,7 +3,6 @@
 #include "config/line_reader.h"
 #include "dos/dos_case.h"
 #include "dos/entry_name.h"
-#include "services/error_code.h"
 #include "services/run_error.h"
 #include "services/text.h"
 

@@ -23,7 +23,7 @@ inline constexpr std::string_view lineEndMend = "sed -i 's/\\r*$/\\r/'";
 // closed again before this returns.
 //
 // Raises RunError on any failure: errc::inputPastEndOfFile when the file
-// holds fewer than four lines, as line_reader.h and error_number_for.h say
+// holds fewer than four lines, as line_reader.h and run_error.h say
 // otherwise. A
 // failure leaves the file open, for FileSystem::closeAll at the run's end.
 PacketConfig loadConfig(FileSystem& files);

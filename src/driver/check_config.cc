@@ -13,7 +13,7 @@
 #include "driver/name_fault_text.h"
 #include "driver/run_driver.h"
 #include "driver/save_packet.h"
-#include "host/linux_path.h"
+#include "host/failure.h"
 #include "host/outside_bytes.h"
 #include "services/run_error.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "driver/save_packet.h"
-#include "host/linux_path.h"
+#include "host/failure.h"
 
 namespace vortelin {
 namespace {

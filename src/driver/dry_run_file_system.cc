@@ -1,6 +1,6 @@
 #include "driver/dry_run_file_system.h"
 
-#include "host/linux_path.h"
+#include "host/failure.h"
 
 namespace vortelin {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "host/testing/fake_file_system.h"
-#include "services/error_code.h"
 #include "services/run_error.h"
 
 namespace vortelin {

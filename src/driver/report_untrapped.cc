@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "services/error_code.h"
+#include "services/run_error.h"
 
 namespace vortelin {
 namespace {

@@ -11,8 +11,6 @@
 #include "driver/report_untrapped.h"
 #include "driver/run_end.h"
 #include "driver/save_packet.h"
-#include "services/error_code.h"
-#include "services/error_number_for.h"
 #include "services/memory_reserve.h"
 #include "services/run_error.h"
 

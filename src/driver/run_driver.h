@@ -9,7 +9,6 @@
 #include "driver/run_end.h"
 #include "host/env.h"
 #include "services/console.h"
-#include "services/error_code.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -4,8 +4,7 @@
 
 #include "driver/dated_name.h"
 #include "driver/name_fault_text.h"
-#include "host/linux_path.h"
-#include "services/error_number_for.h"
+#include "host/failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -1,11 +1,172 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
-#include "host/bounded_text.h"
-#include "host/host_error.h"
+#include "dos/dos_path.h"
 
 namespace vortelin {
+
+// What a host call answered, in the host layer's own terms, together with
+// the error number of the system that gave the answer (0 when the host
+// layer found it by itself). Which error number of the program an answer
+// raises in each operation is decided above the host, in one table
+// (services/run_error.h). Answers compare, and switch, by their
+// kind alone: the system's number only says which words it has for it.
+class HostError {
+ public:
+  // Unscoped, so that an answer without a number of the system is spelled
+  // by its kind alone: HostError::notFound.
+  enum Kind : unsigned char {
+    none,                // it worked
+    savedButLeft,        // it worked, but something was left behind (a
+                         // queue name, the queue, an unsynced directory)
+    notFound,            // the named file or entry itself does not exist
+    pathNotFound,        // a directory of the path does not exist
+    alreadyExists,       // the new name is taken (a case variant included)
+    accessDenied,        // refused by permissions
+    unreadable,          // the file is there; this user may not read it
+    isDirectory,         // a file was asked for and the name is a directory
+    notRegularFile,      // a regular file was asked for and the name is not
+    sharingOrLock,       // another holder's lock or sharing mode excludes us
+    crossDevice,         // the names lie on different devices
+    noSuchDrive,         // a drive letter the host does not have
+    noCurrentDirectory,  // the current directory cannot be used
+    aboveRoot,           // a ".." of the name climbs above the root
+    heldOpen,            // the name is that of a file the program holds open
+    noMemory,            // the host ran out of memory
+    noSpace,             // the file system is full (or the user's quota)
+    stashUnusable,       // the queue of a rename cannot be used or was refused
+    hostIncomplete,      // the host lacks what the call needs (/proc/self/fd)
+    untrustedFile,       // a privileged run may not take the file as it stands
+    unsafeLink,          // a link of another user's into a directory of a
+                         // different owner, which a privileged run refuses
+    other,               // any other refusal
+    // Device-level failures:
+    writeProtected,  // read-only medium or file system
+    driveNotReady,   // no medium in the drive
+    unknownMedia,    // medium of unknown type
+    deviceFailure,   // any other failure of the device itself (I/O error)
+  };
+
+  constexpr HostError(Kind kind = none, int number = 0) noexcept  // NOLINT
+      : kind_(kind), number_(number) {}
+
+  constexpr Kind kind() const noexcept { return kind_; }
+  // The system's error number behind the answer; 0 when there is none.
+  constexpr int number() const noexcept { return number_; }
+  constexpr operator Kind() const noexcept { return kind_; }
+  // The call that failed, when it is not the one that the operation is
+  // named by: a listing of a directory, read for a case-blind test.
+  enum class Call : unsigned char { operation, listing };
+  // That call in the words a message begins with ("list"); empty for the
+  // operation's own. Static text.
+  constexpr std::string_view call() const noexcept {
+    return call_ == Call::listing ? std::string_view("list")
+                                  : std::string_view();
+  }
+  constexpr HostError madeBy(Call call) const noexcept {
+    HostError made = *this;
+    made.call_ = call;
+    return made;
+  }
+
+ private:
+  // Small enough to be returned in a register: every host call answers
+  // with one.
+  Kind kind_;
+  Call call_ = Call::operation;
+  int number_;
+};
+
+// Whether `error` is a failure of the device itself rather than a refusal.
+constexpr bool isDeviceFailure(HostError error) {
+  return error == HostError::writeProtected ||
+         error == HostError::driveNotReady ||
+         error == HostError::unknownMedia || error == HostError::deviceFailure;
+}
+
+// A text of at most `Capacity` bytes, held in place, so that making,
+// copying and carrying it never needs memory: a failure of memory is told
+// with one too. A text that does not fit is cut so that it ends in "...".
+template <std::size_t Capacity>
+class BoundedText {
+  static_assert(Capacity > 3);
+
+ public:
+  static constexpr std::size_t capacity = Capacity;
+  static constexpr std::string_view cutMark = "...";
+
+  BoundedText() noexcept {}
+  // Only the bytes held are copied: a text is mostly far shorter than its
+  // room, and a failure is returned through many calls.
+  BoundedText(const BoundedText& other) noexcept { *this = other; }
+  BoundedText& operator=(const BoundedText& other) noexcept {
+    if (this != &other) {
+      size_ = 0;
+      copy(other.text());
+      cut_ = other.cut_;
+    }
+    return *this;
+  }
+  // The pieces one after another.
+  BoundedText(std::initializer_list<std::string_view> pieces) noexcept {
+    for (std::string_view piece : pieces) append(piece);
+  }
+
+  void append(std::string_view piece) noexcept {
+    if (cut_) return;
+    const std::size_t room = capacity - size_;
+    if (piece.size() <= room) {
+      copy(piece);
+      return;
+    }
+    // The mark takes the last bytes of the capacity.
+    size_ =
+        size_ < capacity - cutMark.size() ? size_ : capacity - cutMark.size();
+    copy(piece.substr(0, capacity - cutMark.size() - size_));
+    copy(cutMark);
+    cut_ = true;
+  }
+  std::string_view text() const noexcept { return {bytes_.data(), size_}; }
+  bool empty() const noexcept { return size_ == 0; }
+  // Whether a piece did not fit.
+  bool cut() const noexcept { return cut_; }
+
+ private:
+  void copy(std::string_view piece) noexcept {
+    for (std::size_t i = 0; i < piece.size(); ++i) bytes_[size_ + i] = piece[i];
+    size_ += piece.size();
+  }
+
+  // Left unset beyond size_: a text is made often, and mostly short.
+  std::array<char, Capacity> bytes_;
+  std::size_t size_ = 0;
+  bool cut_ = false;
+};
+
+// `value` in decimal, for a text made without memory.
+class DecimalText {
+ public:
+  explicit DecimalText(unsigned long value) noexcept {
+    std::size_t start = sizeof digits_;
+    do {
+      digits_[--start] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    start_ = start;
+  }
+  operator std::string_view() const noexcept {
+    return {digits_ + start_, sizeof digits_ - start_};
+  }
+
+ private:
+  char digits_[24] = {};
+  std::size_t start_ = 0;
+};
 
 // A host call's answer as one value, made where the call failed: its kind
 // and the system's error number (HostError), the call, the path it acted
@@ -18,7 +179,8 @@ struct Failure {
   using Path = BoundedText<240>;
 
   Failure() noexcept = default;
-  Failure(HostError answer) noexcept : error(answer) {}  // NOLINT: implicit
+  Failure(HostError answer) noexcept : error(answer) {}        // NOLINT
+  Failure(HostError::Kind answer) noexcept : error(answer) {}  // NOLINT
 
   HostError error;
   // The call, in the words a message begins with ("rename"); static text.
@@ -65,5 +227,23 @@ struct Failure {
     return failure.error == answer;
   }
 };
+
+// Which spelling of a name's parts a path shows.
+enum class Spelling {
+  given,  // as the name spells them: what is opened (OUTBOUNDX.PKT)
+  full,   // in full form: what is renamed (OUTBOUND.X.PKT)
+};
+
+// The name as a Linux path, for messages: the parts after "." and ".."
+// are resolved, between "/"; from "/" when the name is rooted, else from
+// the working directory, led by its climbs ("../"). A name on another
+// drive than C: keeps its drive ("D:/SPOOL"). The working directory itself
+// is ".".
+std::string linuxPathOf(const DosPath& name,
+                        Spelling spelling = Spelling::given);
+
+// The Linux path of the directory that holds the name's last part.
+std::string linuxDirectoryOf(const DosPath& name,
+                             Spelling spelling = Spelling::given);
 
 }  // namespace vortelin

@@ -9,8 +9,6 @@
 
 #include "dos/dos_path.h"
 #include "host/failure.h"
-#include "host/host_error.h"
-#include "host/linux_path.h"
 #include "host/waiting_packet.h"
 
 namespace vortelin {
@@ -121,7 +119,7 @@ class FileSystem {
 
   // How a message names `name`, each part found as the lookup of
   // `spelling` finds it (given: as opened; full: as renamed). The files
-  // of a test name it by its Linux path alone (linux_path.h).
+  // of a test name it by its Linux path alone (failure.h).
   virtual ShownName show(const DosPath& name, Spelling spelling) {
     return ShownName{linuxPathOf(name, spelling), {}};
   }

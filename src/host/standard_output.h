@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/host_error.h"
+#include "host/failure.h"
 
 namespace vortelin {
 

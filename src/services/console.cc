@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "services/cp437.h"
-#include "services/error_code.h"
-#include "services/error_number_for.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -6,7 +6,7 @@
 
 #include "host/testing/fake_standard_output.h"
 #include "services/cp437.h"
-#include "services/error_code.h"
+#include "services/run_error.h"
 #include "services/testing/failure_code.h"
 
 namespace vortelin {

@@ -1,16 +1,131 @@
 #pragma once
 
-#include "host/bounded_text.h"
+#include <cstdint>
+#include <string_view>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
+
+#include "dos/dos_path.h"
 #include "host/failure.h"
-#include "services/error_code.h"
-#include "services/error_number_for.h"
-#include "services/source_location.h"
 
 namespace vortelin {
 
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// The place of a call, for compilers whose library lacks
+// std::source_location (clang before 15 with libstdc++, used for fuzzing).
+class SourceLocation {
+ public:
+  static constexpr SourceLocation current(
+      const char* file = __builtin_FILE(),
+      const char* function = __builtin_FUNCTION(),
+      std::uint_least32_t line = __builtin_LINE()) noexcept {
+    SourceLocation where;
+    where.file_ = file;
+    where.function_ = function;
+    where.line_ = line;
+    return where;
+  }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
+  constexpr std::uint_least32_t column() const noexcept { return 0; }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr const char* function_name() const noexcept { return function_; }
+
+ private:
+  const char* file_ = "";
+  const char* function_ = "";
+  std::uint_least32_t line_ = 0;
+};
+#endif
+
+// The number that identifies a failure, 1 to 255.
+using ErrorCode = int;
+
+// Every number this program raises, one row each: the number, the name the
+// code uses for it and the text its reports show.
+// clang-format off
+#define VORTELIN_ERROR_TABLE(row)                                   \
+  row(5, illegalFunctionCall, "Illegal function call")              \
+  row(7, outOfMemory, "Out of memory")                              \
+  row(14, outOfStringSpace, "Out of string space")                  \
+  row(24, deviceTimeout, "Device timeout")                          \
+  row(25, deviceFault, "Device fault")                              \
+  row(27, outOfPaper, "Out of paper")                               \
+  row(53, fileNotFound, "File not found")                           \
+  row(55, fileAlreadyOpen, "File already open")                     \
+  row(57, deviceIoError, "Device I/O error")                        \
+  row(58, fileAlreadyExists, "File already exists")                 \
+  row(62, inputPastEndOfFile, "Input past end of file")             \
+  row(64, badFileName, "Bad file name")                             \
+  row(68, deviceUnavailable, "Device unavailable")                  \
+  row(70, permissionDenied, "Permission denied")                    \
+  row(71, diskNotReady, "Disk not ready")                           \
+  row(72, diskMediaError, "Disk-media error")                       \
+  row(74, renameAcrossDisks, "Rename across disks")                 \
+  row(75, pathFileAccessError, "Path/File access error")            \
+  row(76, pathNotFound, "Path not found")
+// clang-format on
+
+namespace errc {
+#define VORTELIN_ERROR_NAME(number, name, text) \
+  inline constexpr ErrorCode name = number;
+VORTELIN_ERROR_TABLE(VORTELIN_ERROR_NAME)
+#undef VORTELIN_ERROR_NAME
+}  // namespace errc
+
+// The text of `code`; "Unprintable error" for a number without one.
+constexpr std::string_view errorText(ErrorCode code) {
+  switch (code) {
+#define VORTELIN_ERROR_TEXT(number, name, text) \
+  case number:                                  \
+    return text;
+    VORTELIN_ERROR_TABLE(VORTELIN_ERROR_TEXT)
+#undef VORTELIN_ERROR_TEXT
+    default:
+      return "Unprintable error";
+  }
+}
+
+// The operations of the run that hand an answer of the host on as an error
+// number.
+enum class HostOperation {
+  openConfig,         // opening VORTELIN.DAT
+  readOrCloseConfig,  // reading or closing it (also at the end of the run)
+  exists,             // the existence test of a name
+  rename,             // the rename of a packet
+  output,             // a write of the report to redirected standard output
+};
+
+// The number that the host's answer `error` raises in `operation`, or 0
+// when it raises none: success, a name that is simply absent for the
+// existence test, a refused write for the output. The one place where a
+// number is chosen for a host answer.
+ErrorCode errorNumberFor(HostOperation operation, HostError error);
+
+// What the memory that ran out was wanted for.
+enum class MemoryUse {
+  // The room the program takes for itself: the start of the run, the
+  // buffer that a file is read through.
+  workspace,
+  // Texts, and whatever else the run keeps in memory as it works (the
+  // console, a name's full form, the rename).
+  texts,
+};
+
+// The number that running out of memory wanted for `use` raises: the one
+// place where such a failure is numbered.
+ErrorCode errorNumberFor(MemoryUse use);
+
+// The number that a name in full form with `verdict` raises when it is to
+// be renamed, or 0 for an acceptable name.
+ErrorCode errorNumberFor(NameVerdict verdict);
+
 // Why a run failed, in Linux terms, for the person or the monitor behind
 // it ("rename spool/outbound.pkt to spool/OU060190.PKT: Permission
-// denied"). Of fixed capacity (bounded_text.h): a failure of memory
+// denied"). Of fixed capacity (host/failure.h): a failure of memory
 // carries its cause too.
 using FailureCause = BoundedText<480>;
 

@@ -1,6 +1,5 @@
 #include "services/text.h"
 
-#include "services/error_code.h"
 #include "services/run_error.h"
 
 namespace vortelin {

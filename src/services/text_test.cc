@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "services/error_code.h"
+#include "services/run_error.h"
 #include "services/testing/failure_code.h"
 
 namespace vortelin {

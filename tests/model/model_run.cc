@@ -10,7 +10,7 @@
 #include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"
 #include "host/waiting_packet.h"
-#include "services/error_number_for.h"
+#include "services/run_error.h"
 
 namespace vortelin::model {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "dos/entry_search.h"
-#include "host/linux_path.h"
+#include "host/failure.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"

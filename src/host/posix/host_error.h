@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_error.h"
+#include "host/failure.h"
 
 namespace vortelin {
 

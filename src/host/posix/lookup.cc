@@ -127,7 +127,7 @@ HostError spelledEntryExists(int directory, const EntryName& name,
     exists = true;
     return HostError::none;
   }
-  return errno == ENOENT ? HostError::none : hostErrorOf(errno);
+  return errno == ENOENT ? HostError() : hostErrorOf(errno);
 }
 
 HostError scanFor(int directory, EntrySearch& search) {
@@ -209,7 +209,7 @@ HostError openStartOf(const DosPath& path, UniqueFd& start) {
   }
   if (path.rooted) {
     start.reset(::open("/", directoryFlags));
-    return start.valid() ? HostError::none
+    return start.valid() ? HostError()
                          : hostErrorOf(errno, FailedName::directory);
   }
   for (std::size_t i = 0; i < path.climbs; ++i) {

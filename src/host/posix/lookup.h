@@ -8,8 +8,8 @@
 
 #include "dos/dos_path.h"
 #include "dos/entry_name.h"
+#include "host/failure.h"
 #include "host/file_system.h"
-#include "host/host_error.h"
 #include "host/posix/host_error.h"
 #include "host/posix/unique_fd.h"
 

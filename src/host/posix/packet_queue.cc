@@ -356,7 +356,8 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to,
                               std::string* left) {
   struct stat status;
   if (calls_.status(queue_.get(), waiting.entry.c_str(), status) != 0) {
-    return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
+    return errno == ENOENT ? HostError(HostError::notFound)
+                           : hostErrorOf(errno);
   }
   if (takenElsewhereJustNow(waiting, status)) return HostError::notFound;
   bool stands = false;
@@ -398,7 +399,8 @@ HostError PacketQueue::finish(const WaitingPacket& waiting, const char* to,
   }
   if (calls_.rename(queue_.get(), waiting.entry.c_str(), queue_.get(),
                     renamed.c_str()) != 0) {
-    return errno == ENOENT ? HostError::notFound : hostErrorOf(errno);
+    return errno == ENOENT ? HostError(HostError::notFound)
+                           : hostErrorOf(errno);
   }
   return name(renamed, directory_, to, left);
 }
@@ -466,7 +468,7 @@ HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
   if (HostError error = openDirectoryOfPart(packet, directory);
       error != HostError::none) {
     // No such directory holds no queue; only a failing device is news.
-    return isDeviceFailure(error) ? error : HostError::none;
+    return isDeviceFailure(error) ? error : HostError();
   }
   PacketQueue queue(atDescriptor(directory), calls);
   std::string refusal;
@@ -480,11 +482,11 @@ HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
       listing.refusal = refusal;
       return HostError::none;
     default:
-      return isDeviceFailure(error) ? error : HostError::none;
+      return isDeviceFailure(error) ? error : HostError();
   }
   listing.found = true;
   const HostError error = queue.list(listing.waiting, listing.strangers);
-  return isDeviceFailure(error) ? error : HostError::none;
+  return isDeviceFailure(error) ? error : HostError();
 }
 
 HostError finishWaitingPacket(const DosPath& packet,

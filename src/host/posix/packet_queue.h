@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dos/dos_path.h"
-#include "host/host_error.h"
+#include "host/failure.h"
 #include "host/posix/spool_calls.h"
 #include "host/posix/unique_fd.h"
 #include "host/waiting_packet.h"

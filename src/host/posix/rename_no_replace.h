@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dos/dos_path.h"
-#include "host/host_error.h"
+#include "host/failure.h"
 #include "host/posix/lookup.h"
 #include "host/posix/spool_calls.h"
 

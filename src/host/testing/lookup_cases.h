@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_error.h"
+#include "host/failure.h"
 
 namespace vortelin::testing {
 

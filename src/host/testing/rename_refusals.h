@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dos/dos_path.h"
-#include "host/host_error.h"
+#include "host/failure.h"
 
 namespace vortelin::testing {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/error_code.h"
 #include "services/run_error.h"
 
 namespace vortelin::testing {

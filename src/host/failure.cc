@@ -1,4 +1,4 @@
-#include "host/linux_path.h"
+#include "host/failure.h"
 
 namespace vortelin {
 namespace {
