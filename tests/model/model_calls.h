@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/posix/spool_calls.h"
+#include "host/posix/rename_no_replace.h"
 #include "model_fs.h"
 
 namespace vortelin::model {

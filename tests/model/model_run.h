@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/posix/spool_calls.h"
+#include "host/posix/rename_no_replace.h"
 
 namespace vortelin::model {
 

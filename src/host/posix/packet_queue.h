@@ -8,7 +8,7 @@
 
 #include "dos/dos_path.h"
 #include "host/failure.h"
-#include "host/posix/spool_calls.h"
+#include "host/posix/rename_no_replace.h"
 #include "host/posix/unique_fd.h"
 #include "host/waiting_packet.h"
 
