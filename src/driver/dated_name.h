@@ -6,7 +6,7 @@
 
 #include "config/packet_config.h"
 #include "dos/dos_path.h"
-#include "host/clock.h"
+#include "host/env.h"
 #include "host/file_system.h"
 #include "services/text.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/standard_output.h"
+#include "host/env.h"
 
 namespace vortelin {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/standard_output.h"
+#include "host/env.h"
 
 namespace vortelin {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standard_output.h"
+#include "host/env.h"
 #include "services/text.h"
 
 namespace vortelin {

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "host/signals.h"
+#include "host/env.h"
 
 namespace vortelin {
 

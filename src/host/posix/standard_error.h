@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/standard_error.h"
+#include "host/env.h"
 
 namespace vortelin {
 

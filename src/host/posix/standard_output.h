@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "host/env.h"
 #include "host/journal.h"
-#include "host/standard_output.h"
 
 namespace vortelin {
 

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "host/clock.h"
+#include "host/env.h"
 
 namespace vortelin::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standard_error.h"
+#include "host/env.h"
 
 namespace vortelin::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standard_output.h"
+#include "host/env.h"
 
 namespace vortelin::testing {
 
