@@ -1,8 +1,7 @@
 #include "config/load_config.h"
 
 #include "config/line_reader.h"
-#include "dos/dos_case.h"
-#include "dos/entry_name.h"
+#include "dos/dos_path.h"
 #include "services/run_error.h"
 #include "services/text.h"
 

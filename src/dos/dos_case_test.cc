@@ -1,4 +1,4 @@
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 
 #include <gtest/gtest.h>
 

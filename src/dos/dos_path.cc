@@ -1,13 +1,18 @@
 #include "dos/dos_path.h"
 
-#include "dos/dos_case.h"
-
 namespace vortelin {
 namespace {
 
 // Characters DOS refuses in a name, besides codes below 0x20 and from 0x7F.
 constexpr std::string_view forbiddenCharacters = "\"+,:;<=>[]|";
 constexpr std::string_view wildcards = "*?";
+
+// Whether `name` can be the name of an entry at all.
+bool canNameEntry(std::string_view name) {
+  return !name.empty() && name.size() <= NAME_MAX &&
+         name.find_first_of(std::string_view("/\0", 2)) ==
+             std::string_view::npos;
+}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -54,6 +59,47 @@ std::size_t countedLength(const DosPath& path) {
 }
 
 }  // namespace
+
+std::string caseSpelling(std::string_view name, unsigned long lowered) {
+  std::string spelling(name);
+  for (char& c : spelling) {
+    if (!isCaseLetter(c)) continue;
+    c = upperCaseOf(c);
+    if (lowered & 1) c = static_cast<char>(c - 'A' + 'a');
+    lowered >>= 1;
+  }
+  return spelling;
+}
+
+std::string_view entryNameOf(std::string_view part) {
+  if (part.size() >= 2 && part.back() == '.' &&
+      part.find('.') == part.size() - 1) {
+    part.remove_suffix(1);
+  }
+  return part;
+}
+
+std::string dosShortForm(std::string_view part) {
+  const std::size_t period = part.find('.');
+  const std::string_view base = part.substr(0, period);
+  const std::string_view extension = period == std::string_view::npos
+                                         ? std::string_view{}
+                                         : part.substr(period + 1);
+  if (base.size() <= maxBaseLength && extension.size() <= maxExtensionLength) {
+    return {};
+  }
+  std::string shortForm(base.substr(0, maxBaseLength));
+  if (!extension.empty()) {
+    shortForm += '.';
+    shortForm += extension.substr(0, maxExtensionLength);
+  }
+  return shortForm;
+}
+
+EntryName::EntryName(std::string_view part)
+    : text(entryNameOf(part)),
+      nameable(canNameEntry(text)),
+      shortForm(dosShortForm(text)) {}
 
 DosPath parseDosPath(std::string_view whole) {
   // A NUL ends the name for the host; DOS's checks see it as a character.
@@ -130,6 +176,44 @@ std::string fullFormText(const DosPath& path) {
   }
   if (path.parts.empty()) text += '\\';
   return text;
+}
+
+EntrySearch::EntrySearch(std::string_view name, std::string_view shortForm)
+    : name_{name, canNameEntry(name)},
+      shortForm_{shortForm, canNameEntry(shortForm)} {}
+
+EntrySearch::EntrySearch(const EntryName& name, Lookup lookup)
+    : EntrySearch(name.text, lookup == Lookup::open
+                                 ? std::string_view(name.shortForm)
+                                 : std::string_view()) {}
+
+void EntrySearch::Best::consider(std::string_view entry) {
+  if (!reachable || exact || !sameWithoutCase(entry, wanted)) return;
+  const bool spelledExactly = entry == wanted;
+  if (spelledExactly || !found ||
+      entry < std::string_view(spelling.data(), entry.size())) {
+    entry.copy(spelling.data(), entry.size());
+  }
+  found = true;
+  exact = spelledExactly;
+}
+
+void EntrySearch::consider(const char* entry) {
+  const std::string_view spelled(entry);
+  name_.consider(spelled);
+  shortForm_.consider(spelled);
+}
+
+std::array<std::string_view, 2> EntrySearch::wanted() const {
+  const auto reachable = [](const Best& best) {
+    return best.reachable ? best.wanted : std::string_view();
+  };
+  return {reachable(name_), reachable(shortForm_)};
+}
+
+std::string_view EntrySearch::match() const {
+  const Best& best = name_.found ? name_ : shortForm_;
+  return std::string_view(best.spelling.data(), best.wanted.size());
 }
 
 }  // namespace vortelin

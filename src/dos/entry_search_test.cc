@@ -1,4 +1,4 @@
-#include "dos/entry_search.h"
+#include "dos/dos_path.h"
 
 #include <gtest/gtest.h>
 

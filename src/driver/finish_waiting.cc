@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 #include "driver/dated_name.h"
 #include "driver/name_fault_text.h"
 #include "driver/save_packet.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 #include "host/waiting_packet.h"
 
 namespace vortelin::model {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 
 namespace vortelin::model {
 namespace {

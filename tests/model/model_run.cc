@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 #include "fiber.h"
 #include "model_run.h"
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <optional>
 
-#include "dos/entry_search.h"
+#include "dos/dos_path.h"
 #include "host/failure.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "dos/entry_search.h"
+#include "dos/dos_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/same_file.h"
 #include "host/posix/scan_directory.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "dos/dos_path.h"
-#include "dos/entry_name.h"
 #include "host/failure.h"
 #include "host/file_system.h"
 #include "host/posix/host_error.h"
@@ -20,7 +19,7 @@ namespace vortelin {
 // descriptor; the working directory is held as itself (an empty UniqueFd,
 // AT_FDCWD), never named by its path as text, so that no rule of DOS names
 // ever applies to its own parts. Each part is found by the rules of
-// dos/entry_search.h: the entry spelled exactly, when one can be used, in
+// dos/dos_path.h: the entry spelled exactly, when one can be used, in
 // one call; otherwise in one reading of its directory (scan_directory.h),
 // for Lookup::open by its DOS short form too. The existence test, the
 // checks of a rename, the test of a file held open and the queue all find

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
 #include "host/posix/same_file.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos/dos_case.h"
+#include "dos/dos_path.h"
 #include "host/posix/unique_fd.h"
 
 namespace vortelin {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/entry_search.h"
+#include "dos/dos_path.h"
 #include "host/posix/host_error.h"
 
 namespace vortelin {
