@@ -7,7 +7,6 @@
 
 #include "config/load_config.h"
 #include "dos/dos_path.h"
-#include "driver/dated_name.h"
 #include "driver/dry_run_file_system.h"
 #include "driver/finish_waiting.h"
 #include "driver/name_fault_text.h"
@@ -346,7 +345,7 @@ void Checker::tellPacket(const PacketConfig& config, const Text& packetExt) {
       ": ";
   try {
     Failure answer;
-    if (!fileExists(dry_, packet, FileKind::regular, answer)) {
+    if (!fileExists(dry_, packet, FileKind::regular, &answer)) {
       if (answer == HostError::unsafeLink) {
         ++problems_;
         untested_ = true;
@@ -430,7 +429,7 @@ bool Checker::packetTestable(const PacketConfig& config) {
   for (const Text* extension : {&config.firstExt, &config.secondExt}) {
     Failure answer;
     const DosPath packet = parseDosPath(packetNameOf(config, *extension));
-    if (fileExists(env_.files, packet, FileKind::regular, answer) ||
+    if (fileExists(env_.files, packet, FileKind::regular, &answer) ||
         (answer != HostError::unsafeLink && !testRefused(answer.error))) {
       return true;
     }

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "driver/notices.h"
 #include "host/posix/option_parser.h"
 
 namespace vortelin {

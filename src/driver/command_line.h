@@ -34,6 +34,12 @@ struct CommandLine {
   std::string fault;
 };
 
+// The copyright notice and the address for problems, as the banner shows
+// them and --version and the README repeat them.
+inline constexpr char copyrightNotice[] =
+    "Copyright (C) 2026 the vortelin authors";
+inline constexpr char problemAddress[] = "vortelin@tarnwick.example";
+
 // The exit status of a command line that cannot be understood, or of a
 // directory (-C) that cannot be entered.
 inline constexpr int commandLineFailureStatus = 2;

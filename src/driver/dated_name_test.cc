@@ -1,4 +1,4 @@
-#include "driver/dated_name.h"
+#include "driver/save_packet.h"
 
 #include <gtest/gtest.h>
 

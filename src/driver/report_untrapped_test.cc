@@ -1,4 +1,4 @@
-#include "driver/report_untrapped.h"
+#include "driver/run_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_F(ReportUntrappedTest, WritesTheTextAndTheLocationAndClosesFiles) {
   // 6F92 is the FNV-1a hash of "report_untrapped_test.cc", modulo 0x10000.
   const RunError failure{errc::outOfStringSpace, SourceLocation::current(), {}};
   const unsigned line = __LINE__ - 1;
-  EXPECT_EQ(reportUntrapped(env, console, failure), 0);
+  EXPECT_EQ(reportUntrapped(env, &console, failure), 0);
   EXPECT_EQ(host.output.bytes,
             "\r\nOut of string space in line No line number in module "
             "VORTELIN at address 6F92:" +
@@ -64,7 +64,7 @@ TEST_F(ReportUntrappedTest, WritesTheTextAndTheLocationAndClosesFiles) {
 
 TEST_F(ReportUntrappedTest, NamesNumbersWithoutTextUnprintable) {
   Console console(host.output);
-  reportUntrapped(env, console, RunError{1, SourceLocation::current(), {}});
+  reportUntrapped(env, &console, RunError{1, SourceLocation::current(), {}});
   EXPECT_TRUE(host.output.bytes.starts_with(
       "\r\nUnprintable error in line No line number in module VORTELIN at "
       "address 6F92:"));
@@ -84,7 +84,8 @@ TEST_F(ReportUntrappedTest, AwaitsAKeyOnlyWhenInputAndOutputAreTerminals) {
     Env both{other.files, other.clock,   other.output,
              watched,     other.signals, other.errors};
     Console console(other.output);
-    reportUntrapped(both, console, RunError{53, SourceLocation::current(), {}});
+    reportUntrapped(both, &console,
+                    RunError{53, SourceLocation::current(), {}});
     const std::string prompt = "\r\nHit any key to return to system";
     if (c.input && c.output) {
       EXPECT_EQ(watched.waits, 1);
@@ -102,7 +103,7 @@ TEST_F(ReportUntrappedTest, IgnoresFailuresToWriteAndToClose) {
   host.output.faults.assign(20, HostError::deviceFailure);
   host.files.failNext(testing::FakeFileSystem::Op::close,
                       HostError::deviceFailure);
-  EXPECT_EQ(reportUntrapped(env, console,
+  EXPECT_EQ(reportUntrapped(env, &console,
                             RunError{57, SourceLocation::current(), {}}),
             0);
   EXPECT_TRUE(host.files.openNames().empty());

@@ -6,7 +6,6 @@
 
 #include "driver/command_line.h"
 #include "driver/held_output.h"
-#include "driver/run_end.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/run_error.h"
@@ -15,9 +14,9 @@ namespace vortelin {
 
 // The whole run: memory held back for its end (MemoryReserve), the
 // console, then the run from arming the error trap to the end. Returns the
-// exit status, which is 0 at every end unless options.exitStatus
-// (run_end.h); a start without memory for the reserve or the console ends
-// with the untrapped report of the failure of memory for the workspace.
+// exit status, which is 0 at every end unless options.exitStatus (RunEnd);
+// a start without memory for the reserve or the console ends with the
+// untrapped report of the failure of memory for the workspace.
 //
 // When the run ends in the error trap, the untrapped report or the day's
 // limit, its cause goes to standard error as one note of priority error,
@@ -25,12 +24,24 @@ namespace vortelin {
 // exist), unless standard error is the terminal that shows the report.
 // With options.quiet the report is held back until a packet is found or
 // the run fails.
-int runDriver(Env& env, const RunOptions& options = {});
+//
+// The run draws on `console` when one is given, made beforehand from
+// env.output, so that its screen can be read once the run is over; the
+// report is then never held back (options.quiet needs a console of the
+// run's own).
+int runDriver(Env& env, const RunOptions& options = {},
+              Console* console = nullptr);
 
-// The same on a console made beforehand from env.output, so that its
-// screen can be read once the run is over; the report is never held back
-// here (options.quiet needs a console of its own).
-int runDriver(Env& env, Console& console, const RunOptions& options = {});
+// How a run ended, as --exit-status tells it: by the exit status 0, 4, 5,
+// 1, 3 and 6 in this order; without it every end is 0.
+enum class RunEnd {
+  completed,         // "Done ..."
+  directoryMissing,  // completed, but a packet directory does not exist
+  packetUntested,    // completed, but a packet could not be tested
+  failed,            // the error trap's report, or the untrapped one
+  limitExceeded,     // all dated names of the day taken
+  savedButLeft,      // completed, but a save left something behind
+};
 
 // What a run has met on its way that its end tells, besides the report.
 struct RunState {
@@ -75,7 +86,7 @@ struct RunState {
 
 // The run's one answer to failure, armed when made. It accepts the one
 // failure of the run; what fails once it has, or once the run is being
-// ended, is reported without it (report_untrapped.h).
+// ended, is reported without it (reportUntrapped).
 class ErrorTrap {
  public:
   // Accepts `failure`, the run's one.
@@ -91,5 +102,16 @@ class ErrorTrap {
 // ended, the bell, "Error # N ... Aborting!" and an empty line. The line of
 // the number is of priority error.
 void reportTrapped(Console& console, ErrorCode code);
+
+// The report of a failure that no trap accepted, written straight to
+// standard output, after the console (when there is one yet) has left the
+// terminal as it found it: the text of its number and where it was raised,
+// "SSSS:LLLL" in upper-case hexadecimal (the FNV-1a hash of the source
+// file's base name and the line, each modulo 0x10000). Then every open
+// file is closed and, when standard input and output are both terminals, a
+// key press is awaited. Never raises: failures to write or to close are
+// ignored, and so is a lack of memory to leave the terminal as it was
+// found. Returns the exit status, 0.
+int reportUntrapped(Env& env, Console* console, const RunError& failure);
 
 }  // namespace vortelin

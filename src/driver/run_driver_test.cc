@@ -415,7 +415,7 @@ TEST_F(RunDriverScreenTest, ShowsTheWorkedExample) {
     host.files.addFile(std::string("C:\\SPOOL\\") + name);
   }
   Console console(host.output);
-  EXPECT_EQ(runDriver(host.env, console), 0);
+  EXPECT_EQ(runDriver(host.env, {}, &console), 0);
   const std::string rows[] = {
       "",
       std::string(25, ' ') + "VORTELIN - Tarnwick v1.0",
@@ -446,7 +446,7 @@ TEST_F(RunDriverScreenTest, LeavesTheRestOfWorkingBehindAShortCandidate) {
   host.files.addFile("VORTELIN.DAT", "\r\nq\r\np\r\nm\r\n");
   host.files.addFile("Q.P");
   Console console(host.output);
-  EXPECT_EQ(runDriver(host.env, console), 0);
+  EXPECT_EQ(runDriver(host.env, {}, &console), 0);
   EXPECT_EQ(row(console, 9), "Packet Name: Q.P");
   EXPECT_EQ(row(console, 10), "Changing To: Q060190.P..");
   EXPECT_EQ(row(console, 13), "Changing To: Not Found - Unchanged!");

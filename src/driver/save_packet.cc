@@ -2,13 +2,19 @@
 
 #include <optional>
 
-#include "driver/dated_name.h"
 #include "driver/name_fault_text.h"
 #include "host/failure.h"
 #include "services/run_error.h"
 
 namespace vortelin {
 namespace {
+
+// The last two decimal digits of `value`, with a leading zero.
+Text twoDigits(int value) {
+  const char digits[] = {static_cast<char>('0' + value / 10 % 10),
+                         static_cast<char>('0' + value % 10)};
+  return Text(digits, sizeof digits);
+}
 
 // "rename FROM to TO: `why`", where `why` comes last.
 FailureCause renameCause(FileSystem& files, const DosPath& from,
@@ -43,28 +49,19 @@ void checkFullForm(FileSystem& files, const DosPath& name, const DosPath& from,
   }
 }
 
-void reportLimitExceeded(Console& console) {
-  console.printLine("");
-  console.setLinePriority(LinePriority::error);
-  console.printLine(joinText(joinText("Error!  Exceeded limit of ",
-                                      trimLeft(numberText(dailyPacketLimit))),
-                             " packets for today!  Aborting ..."));
-  console.setLinePriority(LinePriority::info);
-  console.printLine("");
-}
-
 // Notes in `state` why the packet was not found when that is more than
 // its absence: a packet directory that does not exist, or a packet that
 // could not be tested because this user may not get to it.
 void noteAbsence(FileSystem& files, const DosPath& packet,
                  const Failure& answer, RunState& state) {
-  const auto shortBy = [&state](RunEnd end) {
+  // The first of the two met is how a run that completes ends.
+  const auto shortBy = [&state](RunEnd end, bool& met) {
+    met = true;
     if (state.shortEnd == RunEnd::completed) state.shortEnd = end;
   };
   if (answer == HostError::pathNotFound) {
     if (state.directoryMissing) return;
-    state.directoryMissing = true;
-    shortBy(RunEnd::directoryMissing);
+    shortBy(RunEnd::directoryMissing, state.directoryMissing);
     // The host names the configured name and the directory missing where;
     // files that cannot say so are named by the Linux path.
     state.warnings.push_back(
@@ -73,132 +70,96 @@ void noteAbsence(FileSystem& files, const DosPath& packet,
                   " does not exist: " + linuxPathOf(packet) + " cannot be saved"
             : std::string(causeOf(answer).text()) +
                   ": the packet cannot be saved");
-    return;
-  }
-  if (answer == HostError::unsafeLink) {
-    state.packetUntested = true;
-    shortBy(RunEnd::packetUntested);
+  } else if (answer == HostError::unsafeLink) {
+    shortBy(RunEnd::packetUntested, state.packetUntested);
     state.warnings.push_back(unsafeLinkNamed(files, packet, answer) +
                              " cannot be tested, so it is not saved: " +
                              std::string(answer.detail.text()));
-    return;
+  } else if (testRefused(answer.error)) {
+    shortBy(RunEnd::packetUntested, state.packetUntested);
+    const std::string shown = files.show(packet, Spelling::given).path;
+    const std::string directory = files.showDirectory(packet, Spelling::given);
+    state.warnings.push_back(
+        "packet " + shown +
+        " cannot be tested, so it is not saved: this user may not search or "
+        "list " +
+        directory + " or a directory above it (" +
+        std::string(answer.reason.empty() ? std::string_view("refused")
+                                          : answer.reason) +
+        ")");
   }
-  if (!testRefused(answer.error)) return;
-  state.packetUntested = true;
-  shortBy(RunEnd::packetUntested);
-  const std::string shown = files.show(packet, Spelling::given).path;
-  const std::string directory = files.showDirectory(packet, Spelling::given);
-  state.warnings.push_back(
-      "packet " + shown +
-      " cannot be tested, so it is not saved: this user may not search or "
-      "list " +
-      directory + " or a directory above it (" +
-      std::string(answer.reason.empty() ? std::string_view("refused")
-                                        : answer.reason) +
-      ")");
+}
+
+// Renames the packet `packet`, which exists, to `to`, the free name its
+// series chose, and notes in `state` what the run's end tells of it.
+void saveAs(Env& env, const DosPath& packet, const DosPath& to,
+            RunState& state) {
+  std::string leftByRename;
+  // Named before the rename, while it stands under that name, and only
+  // where the journal's line is to tell it: finding the spelling of the
+  // name reads its directory once more.
+  const bool told = env.errors.isJournalStream();
+  std::string fromShown =
+      told ? env.files.show(packet, Spelling::full).path : std::string();
+  renameFile(env.files, packet, to, &leftByRename);
+  std::string saved;
+  if (told) {
+    saved =
+        "saved " + fromShown + " as " + env.files.show(to, Spelling::full).path;
+  }
+  std::string left;
+  if (!leftByRename.empty()) {
+    // Gone from under its name: its directory as it stands.
+    if (fromShown.empty()) {
+      fromShown = env.files.show(packet, Spelling::full).path;
+    }
+    left = fromShown + " saved as " + env.files.show(to, Spelling::full).path +
+           ", but " + leftByRename;
+  }
+  if (!saved.empty() && !state.dryRun) state.saved.push_back(saved);
+  if (!left.empty()) state.leftBehind.push_back(left);
 }
 
 }  // namespace
 
-Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
-  // The period stands also before an empty extension.
-  return joinText(joinText(joinText(config.packetDir, config.baseName), "."),
-                  packetExt);
+Text datedName(Clock& clock, const Text& baseName, const Text& packetExt,
+               int counter) {
+  // One reading for month, day and year: three readings could straddle
+  // midnight and give a candidate of a day that never was (the old month
+  // with the new day).
+  const CalendarDate date = clock.today();
+  Text name = leftText(baseName, 2);
+  name = joinText(name, twoDigits(date.month));
+  name = joinText(name, twoDigits(date.day));
+  name = joinText(name, twoDigits(date.year));
+  name = joinText(name, ".");
+  if (counter == 1) return joinText(name, packetExt);
+  const Text counterText = trimLeft(numberText(counter));
+  return joinText(name, joinText(leftText(packetExt, 2), counterText));
 }
 
-PacketOutcome savePacket(Env& env, Console& console, const PacketConfig& config,
-                         const Text& packetExt, RunState& state) {
-  // The packet's name is built and parsed once: the file tested is the file
-  // renamed.
-  const Text packetName = packetNameOf(config, packetExt);
-  const DosPath packet = parseDosPath(packetName);
-  console.printText("Packet Name: ");
-  console.printLine(packetName);
-  console.printText("Changing To: ");
-  const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
-  console.printLine("Working ...");
-  // A packet is a regular file; a FIFO or a device under its name is none.
-  Failure answer;
-  if (!fileExists(env.files, packet, FileKind::regular, answer)) {
-    noteAbsence(env.files, packet, answer, state);
-    console.moveCursor(resultPos);
-    console.printLine("Not Found - Unchanged!");
-    return PacketOutcome::done;
-  }
-  state.somethingToSay();
-  FailureCause limitCause;
-  std::string left;
-  std::string saved;
-  const PacketOutcome outcome =
-      renameToDatedName(env, console, config, packet, packetExt, resultPos,
-                        limitCause, left, saved);
-  if (!saved.empty() && !state.dryRun) state.saved.push_back(saved);
-  if (outcome == PacketOutcome::limitExceeded) state.limitCause = limitCause;
-  if (!left.empty()) state.leftBehind.push_back(left);
-  return outcome;
+std::string DatedSeries::allTakenText(FileSystem& files) const {
+  return allNamesTakenWords() + " (" +
+         files.show(firstPassed_, Spelling::given).path + " to " +
+         files.show(lastPassed_, Spelling::given).path + ")";
 }
 
-PacketOutcome renameToDatedName(Env& env, Console& console,
-                                const PacketConfig& config,
-                                const DosPath& packet, const Text& packetExt,
-                                CursorPos resultPos, FailureCause& limitCause,
-                                std::string& left, std::string& saved) {
-  DatedSeries series(env.clock, config, packetExt);
-  const std::optional<DatedCandidate> chosen =
-      series.search([&](const DatedCandidate& candidate) {
-        console.moveCursor(resultPos);
-        console.printLine(candidate.name);
-        return candidateFree(env.files, candidate);
-      });
-  if (chosen) {
-    std::string leftByRename;
-    // Named before the rename, while it stands under that name, and only
-    // where the journal's line is to tell it: finding the spelling of the
-    // name reads its directory once more.
-    const bool told = env.errors.isJournalStream();
-    std::string fromShown =
-        told ? env.files.show(packet, Spelling::full).path : std::string();
-    renameFile(env.files, packet, chosen->path, &leftByRename);
-    if (told) {
-      saved = "saved " + fromShown + " as " +
-              env.files.show(chosen->path, Spelling::full).path;
-    }
-    if (!leftByRename.empty()) {
-      // Gone from under its name: its directory as it stands.
-      if (fromShown.empty()) {
-        fromShown = env.files.show(packet, Spelling::full).path;
-      }
-      left = fromShown + " saved as " +
-             env.files.show(chosen->path, Spelling::full).path + ", but " +
-             leftByRename;
-    }
-    return PacketOutcome::done;
-  }
-  limitCause = FailureCause{env.files.show(packet, Spelling::given).path, ": ",
-                            series.allTakenText(env.files)};
-  reportLimitExceeded(console);
-  return PacketOutcome::limitExceeded;
+std::string allNamesTakenWords() {
+  return "all " + std::string(dailyLimitInWords()) +
+         " names of today are taken";
 }
 
-bool fileExists(FileSystem& files, const DosPath& name, FileKind kind) {
-  Failure answer;
-  return fileExists(files, name, kind, answer);
+bool candidateFree(FileSystem& files, const DatedCandidate& candidate) {
+  return !fileExists(files, candidate.path, FileKind::openable);
 }
 
 bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
-                Failure& answer) {
-  answer = files.probe(name, kind);
-  if (answer == HostError::none) return true;
-  raiseHostFailure(HostOperation::exists, answer);
+                Failure* answer) {
+  const Failure found = files.probe(name, kind);
+  if (answer != nullptr) *answer = found;
+  if (found == HostError::none) return true;
+  raiseHostFailure(HostOperation::exists, found);
   return false;
-}
-
-std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,
-                            const Failure& answer) {
-  if (answer.path.empty()) {
-    return "packet " + files.show(packet, Spelling::given).path;
-  }
-  return "packet of " + std::string(answer.path.text());
 }
 
 bool testRefused(HostError answer) {
@@ -217,6 +178,14 @@ bool testRefused(HostError answer) {
   }
 }
 
+std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,
+                            const Failure& answer) {
+  if (answer.path.empty()) {
+    return "packet " + files.show(packet, Spelling::given).path;
+  }
+  return "packet of " + std::string(answer.path.text());
+}
+
 void renameFile(FileSystem& files, const DosPath& from, const DosPath& to,
                 std::string* left) {
   checkFullForm(files, from, from, to);
@@ -226,6 +195,55 @@ void renameFile(FileSystem& files, const DosPath& from, const DosPath& to,
   if (failure == HostError::savedButLeft && left != nullptr) {
     *left = failure.detail.text();
   }
+}
+
+Text packetNameOf(const PacketConfig& config, const Text& packetExt) {
+  // The period stands also before an empty extension.
+  return joinText(joinText(joinText(config.packetDir, config.baseName), "."),
+                  packetExt);
+}
+
+bool savePacket(Env& env, Console& console, const PacketConfig& config,
+                const Text& packetExt, RunState& state) {
+  // The packet's name is built and parsed once: the file tested is the file
+  // renamed.
+  const Text packetName = packetNameOf(config, packetExt);
+  const DosPath packet = parseDosPath(packetName);
+  console.printText("Packet Name: ");
+  console.printLine(packetName);
+  console.printText("Changing To: ");
+  const CursorPos resultPos{console.cursorRow(), console.cursorColumn()};
+  console.printLine("Working ...");
+  // A packet is a regular file; a FIFO or a device under its name is none.
+  Failure answer;
+  if (!fileExists(env.files, packet, FileKind::regular, &answer)) {
+    noteAbsence(env.files, packet, answer, state);
+    console.moveCursor(resultPos);
+    console.printLine("Not Found - Unchanged!");
+    return true;
+  }
+  state.somethingToSay();
+  DatedSeries series(env.clock, config, packetExt);
+  const std::optional<DatedCandidate> chosen =
+      series.search([&](const DatedCandidate& candidate) {
+        console.moveCursor(resultPos);
+        console.printLine(candidate.name);
+        return candidateFree(env.files, candidate);
+      });
+  if (chosen) {
+    saveAs(env, packet, chosen->path, state);
+    return true;
+  }
+  state.limitCause = FailureCause{env.files.show(packet, Spelling::given).path,
+                                  ": ", series.allTakenText(env.files)};
+  console.printLine("");
+  console.setLinePriority(LinePriority::error);
+  console.printLine(joinText(joinText("Error!  Exceeded limit of ",
+                                      trimLeft(numberText(dailyPacketLimit))),
+                             " packets for today!  Aborting ..."));
+  console.setLinePriority(LinePriority::info);
+  console.printLine("");
+  return false;
 }
 
 }  // namespace vortelin
