@@ -6,7 +6,7 @@
 #include "driver/run_driver.h"
 #include "host/env.h"
 #include "host/posix/shown_name.h"
-#include "host/posix/standard_error.h"
+#include "host/posix/terminal.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/posix/signals.h"
-#include "host/posix/standard_output.h"
+#include "host/posix/terminal.h"
 #include "services/console.h"
 #include "services/cp437.h"
 

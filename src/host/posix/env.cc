@@ -7,10 +7,7 @@
 #include "host/posix/clock.h"
 #include "host/posix/file_system.h"
 #include "host/posix/host_error.h"
-#include "host/posix/keyboard.h"
-#include "host/posix/signals.h"
-#include "host/posix/standard_error.h"
-#include "host/posix/standard_output.h"
+#include "host/posix/terminal.h"
 
 namespace vortelin {
 

@@ -1,4 +1,4 @@
-#include "host/posix/signals.h"
+#include "host/posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,8 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "host/posix/keyboard.h"
-#include "host/posix/standard_output.h"
 #include "host/testing/pseudo_terminal.h"
 
 namespace vortelin {

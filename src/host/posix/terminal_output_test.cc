@@ -1,4 +1,4 @@
-#include "host/posix/standard_output.h"
+#include "host/posix/terminal.h"
 
 #include <fcntl.h>
 #include <signal.h>

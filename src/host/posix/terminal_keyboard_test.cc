@@ -1,4 +1,4 @@
-#include "host/posix/keyboard.h"
+#include "host/posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
