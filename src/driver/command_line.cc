@@ -1,6 +1,5 @@
 #include "driver/command_line.h"
 
-#include <array>
 #include <string>
 
 #include "host/posix/option_parser.h"
@@ -8,20 +7,17 @@
 namespace vortelin {
 namespace {
 
+// The options, in the order of OptionId.
 enum OptionId { directory, exitStatus, quiet, dryRun, check, help, version };
-
-constexpr std::array<OptionEntry, 7> optionTable = {{
-    {"directory", 'C', true, directory},
-    {"exit-status", 0, false, exitStatus},
-    {"quiet", 'q', false, quiet},
-    {"dry-run", 'n', false, dryRun},
-    {"check", 0, false, check},
-    {"help", 'h', false, help},
-    {"version", 'V', false, version},
-}};
-
-constexpr std::string_view usage =
-    "Usage: vortelin [-C DIR] [-n] [-q] [--check] [--exit-status]";
+constexpr OptionEntry optionTable[] = {
+    {"directory", 'C', true}, {"exit-status", 0, false}, {"quiet", 'q', false},
+    {"dry-run", 'n', false},  {"check", 0, false},       {"help", 'h', false},
+    {"version", 'V', false},
+};
+// What the options from exitStatus to check set, in their order.
+constexpr bool RunOptions::*flagOf[] = {&RunOptions::exitStatus,
+                                        &RunOptions::quiet, &RunOptions::dryRun,
+                                        &RunOptions::check};
 
 constexpr std::string_view helpText =
     "Usage: vortelin [-C DIR] [-n] [-q] [--check] [--exit-status]\n"
@@ -71,28 +67,15 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   line.operands = parsed.operands;
   for (const GivenOption& given : parsed.options) {
-    switch (given.id) {
-      case directory:
-        line.options.directory = given.argument;
-        break;
-      case exitStatus:
-        line.options.exitStatus = true;
-        break;
-      case quiet:
-        line.options.quiet = true;
-        break;
-      case dryRun:
-        line.options.dryRun = true;
-        break;
-      case check:
-        line.options.check = true;
-        break;
-      case help:
-        line.action = CommandAction::help;
-        return line;
-      case version:
-        line.action = CommandAction::version;
-        return line;
+    if (given.index == help || given.index == version) {
+      line.action =
+          given.index == help ? CommandAction::help : CommandAction::version;
+      return line;
+    }
+    if (given.index == directory) {
+      line.options.directory = given.argument;
+    } else {
+      line.options.*flagOf[given.index - exitStatus] = true;
     }
   }
   if (!parsed.fault.empty()) {
@@ -107,7 +90,8 @@ std::string_view versionText() {
   static const std::string text = makeVersionText();
   return text;
 }
-std::string_view usageLine() { return usage; }
+// The first line of the help.
+std::string_view usageLine() { return helpText.substr(0, helpText.find('\n')); }
 
 std::string operandsIgnoredNote(const std::vector<std::string>& operands) {
   std::string note =

@@ -145,6 +145,9 @@ TEST(CommandLineTest, SaysWhatIsWrongInTheCLibrarysTerms) {
       {{"--dry-rum=x"}, "unrecognized option '--dry-rum'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-nx"}, "invalid option -- 'x'"},
+      // A letter inside a group, after a long option: the letter is named.
+      {{"--quiet", "-xn"}, "invalid option -- 'x'"},
+      {{"--dry-run", "a", "-xq"}, "invalid option -- 'x'"},
       {{"-C"}, "option requires an argument -- 'C'"},
       {{"--directory"}, "option '--directory' requires an argument"},
       {{"--help=x"}, "option '--help' doesn't allow an argument"},

@@ -2,47 +2,48 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace vortelin {
 namespace {
 
-// The value getopt_long gives for the long option at `index` of the table:
-// its letter when it has one, else a value above every letter.
-constexpr int longOnlyValue(std::size_t index) {
-  return 0x100 + static_cast<int>(index);
-}
-
 std::string quoted(std::string_view word) {
-  std::string text;
-  text.reserve(word.size() + 2);
-  text.push_back('\'');
+  std::string text(1, '\'');
   text.append(word);
   text.push_back('\'');
   return text;
 }
 
-// The long option's name as the word spelled it: "--dry-rum=x" gives
-// "--dry-rum".
-std::string_view longWordOf(std::string_view word) {
-  return word.substr(0, word.find('='));
-}
-
-// getopt_long refuses a long option that no name begins with, and one that
-// begins more than one name (unless it is one of them in full); its own
-// message tells which, so this one does as well.
-std::string unknownLongOption(std::span<const OptionEntry> options,
-                              std::string_view word) {
-  const std::string_view given = word.substr(2);
+// Why getopt_long answered `value` ('?' or ':'), in its own message's
+// words. `known` tells whether optopt is the value of one of `options`;
+// `word` is the last word it took, which is the option's own when the
+// option is long or lacks its argument, but may be an earlier word for a
+// letter inside a group ("-xn").
+std::string faultOf(std::span<const OptionEntry> options, int value, bool known,
+                    std::string_view word) {
+  const std::string letter = quoted(std::string(1, static_cast<char>(optopt)));
+  // The long option's name as the word spelled it: "--dry-rum=x" gives
+  // "--dry-rum".
+  word = word.substr(0, word.find('='));
+  if (value == ':') {
+    return word.starts_with("--")
+               ? "option " + quoted(word) + " requires an argument"
+               : "option requires an argument -- " + letter;
+  }
+  // A letter of the table is never unknown: an option of the table that
+  // answers '?' is a long one given an argument it does not take.
+  if (known) return "option " + quoted(word) + " doesn't allow an argument";
+  if (optopt != 0) return "invalid option -- " + letter;
+  // getopt_long refuses a long option that no name begins with, and one
+  // that begins more than one name (unless it is one of them in full); its
+  // own message tells which, so this one does as well.
   std::string candidates;
   int matches = 0;
   for (const OptionEntry& entry : options) {
-    if (entry.longName == nullptr) continue;
-    if (std::string_view(entry.longName).starts_with(given)) {
+    if (std::string_view(entry.longName).starts_with(word.substr(2))) {
       ++matches;
-      candidates += " '--";
-      candidates += entry.longName;
-      candidates += "'";
+      candidates += " '--" + std::string(entry.longName) + "'";
     }
   }
   if (matches > 1) {
@@ -66,24 +67,24 @@ ParsedCommandLine parseOptions(std::span<const OptionEntry> options, int argc,
   for (int i = 0; i < argc; ++i) words.push_back(const_cast<char*>(argv[i]));
   words.push_back(nullptr);
 
-  // "+" would stop at the first operand; GNU style goes on past it. ":"
-  // first tells a missing argument apart from an unknown letter.
+  // The value getopt_long gives for each option: its letter when it has
+  // one, else a value above every letter. "+" at the start of the letters
+  // would stop at the first operand; GNU style goes on past it. ":" first
+  // tells a missing argument apart from an unknown letter.
+  std::vector<int> values;
   std::string letters = ":";
   std::vector<option> table;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    const OptionEntry& entry = options[i];
-    const int value = entry.letter != 0
-                          ? static_cast<unsigned char>(entry.letter)
-                          : longOnlyValue(i);
+  for (const OptionEntry& entry : options) {
+    values.push_back(entry.letter != 0
+                         ? static_cast<unsigned char>(entry.letter)
+                         : 0x100 + static_cast<int>(values.size()));
     if (entry.letter != 0) {
       letters += entry.letter;
       if (entry.takesArgument) letters += ':';
     }
-    if (entry.longName != nullptr) {
-      table.push_back(option{
-          entry.longName, entry.takesArgument ? required_argument : no_argument,
-          nullptr, value});
-    }
+    table.push_back(option{
+        entry.longName, entry.takesArgument ? required_argument : no_argument,
+        nullptr, values.back()});
   }
   table.push_back(option{nullptr, 0, nullptr, 0});
 
@@ -93,47 +94,20 @@ ParsedCommandLine parseOptions(std::span<const OptionEntry> options, int argc,
   opterr = 0;
   optind = 0;
   for (;;) {
-    int longIndex = -1;
-    const int value = getopt_long(argc, words.data(), letters.c_str(),
-                                  table.data(), &longIndex);
+    const int value =
+        getopt_long(argc, words.data(), letters.c_str(), table.data(), nullptr);
     if (value == -1) break;
-    // The word just parsed, for the messages.
-    const std::string_view word =
-        optind >= 1 && optind <= argc && words[optind - 1] != nullptr
-            ? words[optind - 1]
-            : "";
-    const bool longWord = word.starts_with("--");
-    if (value == '?') {
-      if (!longWord) {
-        parsed.fault = "invalid option -- " +
-                       quoted(std::string(1, static_cast<char>(optopt)));
-      } else if (optopt != 0) {
-        parsed.fault =
-            "option " + quoted(longWordOf(word)) + " doesn't allow an argument";
-      } else {
-        parsed.fault = unknownLongOption(options, longWordOf(word));
-      }
+    const bool refused = value == '?' || value == ':';
+    const auto entry =
+        std::find(values.begin(), values.end(), refused ? optopt : value);
+    if (refused) {
+      parsed.fault = faultOf(options, value, entry != values.end(),
+                             optind >= 1 ? words[optind - 1] : "");
       return parsed;
     }
-    if (value == ':') {
-      parsed.fault =
-          longWord
-              ? "option " + quoted(longWordOf(word)) + " requires an argument"
-              : "option requires an argument -- " +
-                    quoted(std::string(1, static_cast<char>(optopt)));
-      return parsed;
-    }
-    for (std::size_t i = 0; i < options.size(); ++i) {
-      const OptionEntry& entry = options[i];
-      const int entryValue = entry.letter != 0
-                                 ? static_cast<unsigned char>(entry.letter)
-                                 : longOnlyValue(i);
-      if (entryValue == value) {
-        parsed.options.push_back(
-            GivenOption{entry.id, optarg != nullptr ? optarg : ""});
-        break;
-      }
-    }
+    parsed.options.push_back(
+        GivenOption{static_cast<std::size_t>(entry - values.begin()),
+                    optarg != nullptr ? optarg : ""});
   }
   for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(words[i]);
   return parsed;

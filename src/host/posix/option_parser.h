@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -7,18 +8,16 @@
 namespace vortelin {
 
 // One option a command line may give: its long name (without "--"), its
-// letter (0 for none), whether it takes an argument, and the number by
-// which the parse reports it.
+// letter (0 for none) and whether it takes an argument.
 struct OptionEntry {
   const char* longName;
   char letter;
   bool takesArgument;
-  int id;
 };
 
 // One option as the command line gave it.
 struct GivenOption {
-  int id;
+  std::size_t index;     // of its entry in the table parsed against
   std::string argument;  // empty for an option without one
 };
 
