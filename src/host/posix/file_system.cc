@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "dos/dos_path.h"
 #include "host/failure.h"
@@ -15,12 +18,62 @@
 #include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"
-#include "host/posix/same_file.h"
 #include "host/posix/shown_name.h"
-#include "host/posix/trusted_file.h"
 
 namespace vortelin {
 namespace {
+
+std::string modeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Why a privileged run (runsPrivileged) must not take the file whose own
+// status (not followed through a symbolic link) is `status`, found under
+// the name `name`, for its configuration; nothing when it may. It may take
+// a regular file owned by root or by `runUser`, which no group or other
+// may write, and which has this one name only: another user's file, one
+// that others may change, or a link (symbolic, or a hard link to a file of
+// root's where fs.protected_hardlinks is off) could have been put there by
+// someone the run must not obey. The reason names the file's owner (by
+// uid, and by name where the user database knows it) and its mode, and
+// how to mend it, the file named `name` there; it tells nothing of what
+// the file holds.
+std::optional<std::string> distrustOf(const struct stat& status, uid_t runUser,
+                                      std::string_view name) {
+  const std::string file(name);
+  const std::string mend =
+      " (mend it with: chown root: " + file + "; chmod 644 " + file + ")";
+  if (S_ISLNK(status.st_mode)) {
+    return "a symbolic link, owned by " + ownerText(status.st_uid) +
+           ", which a privileged run does not follow (put the file itself in "
+           "its place, then: chown root: " +
+           file + "; chmod 644 " + file + ")";
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;  // refused as it is
+  const std::string stands = "owned by " + ownerText(status.st_uid) +
+                             ", mode " + modeText(status.st_mode);
+  if (status.st_uid != 0 && status.st_uid != runUser) {
+    return stands +
+           "; a privileged run reads only a file of root's or its own "
+           "user's" +
+           mend;
+  }
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return stands +
+           "; a privileged run reads no file that group or others may "
+           "write" +
+           mend;
+  }
+  if (status.st_nlink != 1) {
+    return stands + ", " + std::to_string(status.st_nlink) +
+           " links; a privileged run reads no file with another name (make "
+           "it a file of its own: cp " +
+           file + " " + file + ".new && mv " + file + ".new " + file + ")";
+  }
+  return std::nullopt;
+}
 
 // Linux releases the descriptor even when close() is interrupted.
 HostError closeDescriptor(int fd) {

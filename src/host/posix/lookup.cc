@@ -1,7 +1,11 @@
 #include "host/posix/lookup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +15,10 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dos/dos_path.h"
 #include "host/posix/host_error.h"
-#include "host/posix/same_file.h"
-#include "host/posix/scan_directory.h"
-#include "host/posix/trusted_file.h"
 
 namespace vortelin {
 namespace {
@@ -550,6 +552,144 @@ HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {
   }
   file = std::move(looked);
   return HostError::none;
+}
+
+namespace {
+
+constexpr int overridingCapabilities[] = {
+    CAP_DAC_OVERRIDE,
+    CAP_DAC_READ_SEARCH,
+    CAP_FOWNER,
+};
+
+bool holdsOverridingCapability() {
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  header.pid = 0;  // this process
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  // The C library has no wrapper of its own for capget().
+  if (::syscall(SYS_capget, &header, data) != 0) {
+    // A kernel that cannot tell is taken at its worst.
+    return true;
+  }
+  for (int capability : overridingCapabilities) {
+    const unsigned word = static_cast<unsigned>(capability) / 32;
+    const unsigned bit = static_cast<unsigned>(capability) % 32;
+    if ((data[word].effective >> bit) & 1U) return true;
+  }
+  return false;
+}
+
+// Large enough that a directory of a million entries takes about a
+// thousand reads; small enough for the stack.
+constexpr std::size_t scanBufferSize = 32 * 1024;
+
+// A directory this large (as its size reports it) takes longer to read than
+// asking for up to mostSpellings names one by one; a smaller one is read.
+constexpr off_t largeDirectorySize = 64 * 1024;
+constexpr unsigned mostSpellings = 64;
+
+// The number of spellings of `name` that differ only in the case of a-z.
+unsigned long spellingsOf(std::string_view name) {
+  const auto letters = std::ranges::count_if(name, isCaseLetter);
+  return letters >= 32 ? ~0UL : 1UL << letters;
+}
+
+// Offers the searches each spelling of their names that exists in
+// `directory`. Every entry that a search can match is one of them, so the
+// searches end as a full reading would leave them.
+HostError probeSpellings(int directory,
+                         std::span<EntrySearch* const> searches) {
+  for (EntrySearch* search : searches) {
+    for (std::string_view wanted : search->wanted()) {
+      if (wanted.empty()) continue;
+      for (unsigned long variant = 0; variant < spellingsOf(wanted);
+           ++variant) {
+        const std::string spelling = caseSpelling(wanted, variant);
+        struct stat status;
+        if (::fstatat(directory, spelling.c_str(), &status,
+                      AT_SYMLINK_NOFOLLOW) == 0) {
+          for (EntrySearch* each : searches) each->consider(spelling.c_str());
+        } else if (errno != ENOENT) {
+          return hostErrorOf(errno, FailedName::directory);
+        }
+      }
+    }
+  }
+  return HostError::none;
+}
+
+// Whether asking for each spelling is the cheaper way to search `directory`.
+bool worthProbing(int directory, std::span<EntrySearch* const> searches) {
+  unsigned long spellings = 0;
+  for (const EntrySearch* search : searches) {
+    for (std::string_view wanted : search->wanted()) {
+      if (!wanted.empty()) spellings += spellingsOf(wanted);
+    }
+  }
+  if (spellings > mostSpellings) return false;
+  struct stat status;
+  return ::fstatat(directory, ".", &status, 0) == 0 &&
+         status.st_size >= largeDirectorySize;
+}
+
+}  // namespace
+
+bool runsPrivileged() {
+  // The run's rights do not change while it runs; asked once.
+  static const bool privileged =
+      ::geteuid() == 0 || holdsOverridingCapability();
+  return privileged;
+}
+
+std::string ownerText(uid_t uid) {
+  std::string text = "uid " + std::to_string(uid);
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(4096);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_name != nullptr) {
+    text += " (" + std::string(found->pw_name) + ")";
+  }
+  return text;
+}
+
+HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
+  if (worthProbing(directory, searches)) {
+    return probeSpellings(directory, searches);
+  }
+  return readDirectory(directory, [searches](const char* name) {
+    for (EntrySearch* search : searches) search->consider(name);
+    return !std::ranges::all_of(searches, &EntrySearch::settled);
+  });
+}
+
+HostError readDirectory(int directory,
+                        const std::function<bool(const char* name)>& each) {
+  // A description of its own, so that the reading starts at the beginning.
+  UniqueFd listing(
+      ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A listing that fails is told as such, whatever the operation it was
+  // for: a rename that could not read its directory made no rename call.
+  if (!listing.valid()) {
+    return hostErrorOf(errno, FailedName::directory)
+        .madeBy(HostError::Call::listing);
+  }
+  alignas(dirent64) char buffer[scanBufferSize];
+  for (;;) {
+    const ssize_t length = ::getdents64(listing.get(), buffer, sizeof buffer);
+    if (length == 0) return HostError::none;
+    if (length < 0) {
+      if (errno == EINTR) continue;
+      return hostErrorOf(errno, FailedName::directory)
+          .madeBy(HostError::Call::listing);
+    }
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+      if (!each(entry->d_name)) return HostError::none;
+      offset += entry->d_reclen;
+    }
+  }
 }
 
 }  // namespace vortelin

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "dos/dos_path.h"
 #include "host/failure.h"
 #include "host/file_system.h"
 #include "host/posix/host_error.h"
-#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 
@@ -20,10 +25,72 @@ namespace vortelin {
 // AT_FDCWD), never named by its path as text, so that no rule of DOS names
 // ever applies to its own parts. Each part is found by the rules of
 // dos/dos_path.h: the entry spelled exactly, when one can be used, in
-// one call; otherwise in one reading of its directory (scan_directory.h),
+// one call; otherwise in one reading of its directory (scanDirectory),
 // for Lookup::open by its DOS short form too. The existence test, the
 // checks of a rename, the test of a file held open and the queue all find
 // their names here.
+
+// A file descriptor owned by one scope; closed when the owner goes, its
+// close result ignored (nothing was written through it).
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Whether the two statuses are of one and the same file: the same device
+// and the same inode, whatever the names it was reached by.
+inline bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the run holds rights over files of other users: an effective
+// user id of 0, or any of CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and
+// CAP_FOWNER in its effective set. Such a run trusts no configuration that
+// another user could have written and follows no link of another user's
+// into a directory of a different owner; a run without them is bound by
+// the permissions of the files themselves and needs no such rule. Asked
+// once per process: the answer holds for the whole run.
+bool runsPrivileged();
+
+// The user `uid` as a message names it: "uid 65534 (nobody)", or
+// "uid 4711" where the user database does not know it.
+std::string ownerText(uid_t uid);
+
+// Lets every search consider every entry of the directory `directory` (any
+// descriptor of it, or AT_FDCWD) that it could match, as the directory is
+// at this moment: a large directory is asked for each case spelling of the
+// names wanted when they are few, any other is read once from its start.
+// Memory does not grow with the directory. Failures are about the
+// directory itself.
+HostError scanDirectory(int directory, std::span<EntrySearch* const> searches);
+
+// The one reader of a directory's entries: offers `each` the name of every
+// entry of `directory` (any descriptor of it, or AT_FDCWD), "." and ".."
+// included, read once from its start, until `each` answers false. Memory
+// does not grow with the directory. Failures are about the directory
+// itself.
+HostError readDirectory(int directory,
+                        const std::function<bool(const char* name)>& each);
 
 // The descriptor to give *at() calls for `directory`.
 inline int atDescriptor(const UniqueFd& directory) {
@@ -58,7 +125,7 @@ std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
 // that names no directory is pathNotFound; a climb above "/" aboveRoot.
 // `directory` stays empty when it is the working directory itself.
 //
-// A privileged run (trusted_file.h) walks part by part and follows a symbolic
+// A privileged run (runsPrivileged) walks part by part and follows a symbolic
 // link on the way only into a directory of the link's owner and of the
 // owner of the directory that holds it, unless they are root or the run's
 // own user: a link that another user could have set elsewhere is

@@ -13,8 +13,6 @@
 #include "dos/dos_path.h"
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
-#include "host/posix/same_file.h"
-#include "host/posix/unique_fd.h"
 
 namespace vortelin {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "dos/dos_path.h"
 #include "host/failure.h"
+#include "host/posix/lookup.h"
 #include "host/posix/rename_no_replace.h"
-#include "host/posix/unique_fd.h"
 #include "host/waiting_packet.h"
 
 namespace vortelin {

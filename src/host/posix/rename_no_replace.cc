@@ -21,8 +21,6 @@
 #include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
-#include "host/posix/same_file.h"
-#include "host/posix/scan_directory.h"
 
 namespace vortelin {
 

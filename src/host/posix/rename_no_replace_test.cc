@@ -11,7 +11,7 @@
 #include <string>
 
 #include "harness/scratch.h"
-#include "host/posix/unique_fd.h"
+#include "host/posix/lookup.h"
 
 namespace vortelin {
 namespace {
