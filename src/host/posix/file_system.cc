@@ -43,29 +43,24 @@ std::string modeText(mode_t mode) {
 std::optional<std::string> distrustOf(const struct stat& status, uid_t runUser,
                                       std::string_view name) {
   const std::string file(name);
-  const std::string mend =
-      " (mend it with: chown root: " + file + "; chmod 644 " + file + ")";
+  const std::string fix = "chown root: " + file + "; chmod 644 " + file + ")";
+  const std::string mend = " (mend it with: " + fix;
   if (S_ISLNK(status.st_mode)) {
     return "a symbolic link, owned by " + ownerText(status.st_uid) +
            ", which a privileged run does not follow (put the file itself in "
-           "its place, then: chown root: " +
-           file + "; chmod 644 " + file + ")";
+           "its place, then: " +
+           fix;
   }
   if (!S_ISREG(status.st_mode)) return std::nullopt;  // refused as it is
   const std::string stands = "owned by " + ownerText(status.st_uid) +
                              ", mode " + modeText(status.st_mode);
-  if (status.st_uid != 0 && status.st_uid != runUser) {
-    return stands +
-           "; a privileged run reads only a file of root's or its own "
-           "user's" +
-           mend;
-  }
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return stands +
-           "; a privileged run reads no file that group or others may "
-           "write" +
-           mend;
-  }
+  const char* refusal =
+      status.st_uid != 0 && status.st_uid != runUser
+          ? "; a privileged run reads only a file of root's or its own user's"
+      : (status.st_mode & (S_IWGRP | S_IWOTH)) != 0
+          ? "; a privileged run reads no file that group or others may write"
+          : nullptr;
+  if (refusal != nullptr) return stands + refusal + mend;
   if (status.st_nlink != 1) {
     return stands + ", " + std::to_string(status.st_nlink) +
            " links; a privileged run reads no file with another name (make "
@@ -169,6 +164,11 @@ void showIn(Failure& failure, const DosPath& name, Spelling spelling,
   (target ? failure.target : failure.path).append(shown.path);
 }
 
+// How a message names the open file given to open() as `name`.
+std::string shownOpenName(const std::string& name) {
+  return shownNameOf(parseDosPath(name), Spelling::given).path;
+}
+
 // none, or savedButLeft when a rename of `from` to `to` that worked left
 // `left` behind in the directory of `to`: the detail says so.
 Failure leftBehind(const std::string& left, const DosPath& from,
@@ -185,12 +185,6 @@ Failure leftBehind(const std::string& left, const DosPath& from,
 }
 
 }  // namespace
-
-std::string PosixFileSystem::pathOfOpen(FileHandle file) const {
-  const auto open = std::ranges::find(openFiles_, file, &OpenFile::handle);
-  if (open == openFiles_.end()) return "a file not open";
-  return shownNameOf(parseDosPath(open->name), Spelling::given).path;
-}
 
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(hostSpoolCalls()) {}
 
@@ -249,15 +243,11 @@ Failure PosixFileSystem::openConfig(const DosPath& name, FileHandle& file) {
   return HostError::none;
 }
 
-bool PosixFileSystem::isOpen(FileHandle file) const {
-  return std::ranges::any_of(
-      openFiles_, [file](const OpenFile& open) { return open.handle == file; });
-}
-
 Failure PosixFileSystem::read(FileHandle file, std::span<char> buffer,
                               std::size_t& count) {
   count = 0;
-  if (!isOpen(file)) return failureOf(hostErrorOf(EBADF), "read");
+  const auto open = std::ranges::find(openFiles_, file, &OpenFile::handle);
+  if (open == openFiles_.end()) return failureOf(hostErrorOf(EBADF), "read");
   for (;;) {
     const ssize_t length = ::read(file, buffer.data(), buffer.size());
     if (length >= 0) {
@@ -266,7 +256,7 @@ Failure PosixFileSystem::read(FileHandle file, std::span<char> buffer,
     }
     if (errno != EINTR) {
       return failureOf(hostErrorOf(errno), "read", [&](Failure& failure) {
-        failure.path.append(pathOfOpen(file));
+        failure.path.append(shownOpenName(open->name));
       });
     }
   }
@@ -278,7 +268,7 @@ Failure PosixFileSystem::close(FileHandle file) {
   const std::string name = open->name;
   openFiles_.erase(open);
   return failureOf(closeDescriptor(file), "close", [&name](Failure& failure) {
-    failure.path.append(shownNameOf(parseDosPath(name), Spelling::given).path);
+    failure.path.append(shownOpenName(name));
   });
 }
 
@@ -288,7 +278,7 @@ Failure PosixFileSystem::closeAll() {
     const HostError error = closeDescriptor(open.handle);
     if (first == HostError::none && error != HostError::none) {
       first = failureOf(error, "close", [&](Failure& failure) {
-        failure.path.append(pathOfOpen(open.handle));
+        failure.path.append(shownOpenName(open.name));
       });
     }
   }

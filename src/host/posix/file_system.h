@@ -47,10 +47,6 @@ class PosixFileSystem : public FileSystem {
     std::string name;
   };
 
-  bool isOpen(FileHandle file) const;
-  // The Linux path of the open file `file`.
-  std::string pathOfOpen(FileHandle file) const;
-
   SpoolCalls& spoolCalls_;
   std::vector<OpenFile> openFiles_;
 };

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -24,48 +23,41 @@ namespace vortelin {
 namespace {
 
 constexpr int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // One directory as findEntry asks it. The exact spelling is tried by
 // opening it with `flags`, so that the common case costs one call, or,
 // with no flags, only looked at (a symbolic link as itself).
-class AskedDirectory {
- public:
+struct AskedDirectory {
   AskedDirectory(int directory, int flags, FailedName role)
-      : directory_(directory), flags_(flags), role_(role) {}
+      : directory(directory), flags(flags), role(role) {}
 
   LookupAnswer tryExactly(const std::string& name) {
-    if (flags_ != 0) {
-      opened.reset(::openat(directory_, name.c_str(), flags_));
+    struct stat status;
+    if (flags != 0) {
+      opened.reset(::openat(directory, name.c_str(), flags));
       if (opened.valid()) return LookupAnswer::found;
-    } else {
-      struct stat status;
-      if (::fstatat(directory_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
-          0) {
-        return LookupAnswer::found;
-      }
+    } else if (::fstatat(directory, name.c_str(), &status,
+                         AT_SYMLINK_NOFOLLOW) == 0) {
+      return LookupAnswer::found;
     }
     if (errno == ENOENT) return LookupAnswer::notFound;
-    return failWith(hostErrorOf(errno, role_));
+    failure = hostErrorOf(errno, role);
+    return LookupAnswer::failed;
   }
   LookupAnswer scan(std::span<EntrySearch* const> searches) {
-    return failWith(scanDirectory(directory_, searches));
+    failure = scanDirectory(directory, searches);
+    return failure == HostError::none ? LookupAnswer::found
+                                      : LookupAnswer::failed;
   }
 
+  const int directory;
+  const int flags;
+  const FailedName role;
   // The entry tried exactly, when it was found so and flags were given.
   UniqueFd opened;
   // Why an answer was `failed`.
   HostError failure = HostError::none;
-
- private:
-  LookupAnswer failWith(HostError error) {
-    failure = error;
-    return error == HostError::none ? LookupAnswer::found
-                                    : LookupAnswer::failed;
-  }
-
-  const int directory_;
-  const int flags_;
-  const FailedName role_;
 };
 
 // Opens the directory above `directory`; aboveRoot when it is the root,
@@ -121,20 +113,9 @@ bool sameParentText(const DosPath& from, const DosPath& to) {
 // Whether the entry `name` of `directory` stands spelled exactly so.
 HostError spelledEntryExists(int directory, const EntryName& name,
                              bool& exists) {
-  exists = false;
-  if (!name.nameable) return HostError::none;
-  struct stat status;
-  if (::fstatat(directory, name.text.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
-      0) {
-    exists = true;
-    return HostError::none;
-  }
-  return errno == ENOENT ? HostError() : hostErrorOf(errno);
-}
-
-HostError scanFor(int directory, EntrySearch& search) {
-  EntrySearch* const searches[] = {&search};
-  return scanDirectory(directory, searches);
+  AskedDirectory asked(directory, 0, FailedName::file);
+  exists = name.nameable && asked.tryExactly(name.text) == LookupAnswer::found;
+  return asked.failure;
 }
 
 // Finds the old name as spelled on disk (`oldEntry`) and makes sure that
@@ -153,29 +134,25 @@ HostError findOldKeepNewFree(CheckedRename& checked, const EntryName& oldName,
   }
   EntrySearch oldSearch(oldName, Lookup::rename),
       newSearch(newName, Lookup::rename);
-  if (!oldSpelled && !newSpelled &&
-      (checked.oneDirectory || sameDirectory(checked.from(), checked.to()))) {
-    EntrySearch* const both[] = {&oldSearch, &newSearch};
-    if (HostError error = scanDirectory(checked.from(), both);
+  EntrySearch* const searches[] = {&oldSearch, &newSearch};
+  const bool together =
+      !oldSpelled && !newSpelled &&
+      (checked.oneDirectory || sameDirectory(checked.from(), checked.to()));
+  if (!oldSpelled) {
+    if (HostError error = scanDirectory(
+            checked.from(), std::span(searches).first(together ? 2 : 1));
         error != HostError::none) {
       return error;
     }
-  } else {
-    if (!oldSpelled) {
-      if (HostError error = scanFor(checked.from(), oldSearch);
-          error != HostError::none) {
-        return error;
-      }
-      if (!oldSearch.found()) return HostError::notFound;
-    }
-    if (!newSpelled) {
-      if (HostError error = scanFor(checked.to(), newSearch);
-          error != HostError::none) {
-        return error;
-      }
+    if (!oldSearch.found()) return HostError::notFound;
+  }
+  if (!newSpelled && !together) {
+    if (HostError error =
+            scanDirectory(checked.to(), std::span(searches).last(1));
+        error != HostError::none) {
+      return error;
     }
   }
-  if (!oldSpelled && !oldSearch.found()) return HostError::notFound;
   if (newSpelled || newSearch.found()) {
     checked.standing =
         newSpelled ? newName.text : std::string(newSearch.match());
@@ -185,295 +162,53 @@ HostError findOldKeepNewFree(CheckedRename& checked, const EntryName& oldName,
   return HostError::none;
 }
 
-}  // namespace
-
-bool workingDirectoryUsable() {
-  std::string buffer(256, '\0');
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return false;
-    buffer.resize(buffer.size() * 2);
-  }
-  // Anything but a path from the root names no directory of drive C:.
-  return buffer.front() == '/';
-}
-
-HostError openStartOf(const DosPath& path, UniqueFd& start) {
-  start.reset();
-  if (path.climbsAboveRoot) return HostError::aboveRoot;
-  if (!path.rooted) {
-    // A working directory that was removed still opens, empty, and would
-    // make every name in it look absent.
-    struct stat status;
-    if (::fstatat(AT_FDCWD, ".", &status, 0) != 0) {
-      return hostErrorOf(errno, FailedName::directory);
-    }
-    if (status.st_nlink == 0) return HostError::noCurrentDirectory;
-  }
-  if (path.rooted) {
-    start.reset(::open("/", directoryFlags));
-    return start.valid() ? HostError()
-                         : hostErrorOf(errno, FailedName::directory);
-  }
-  for (std::size_t i = 0; i < path.climbs; ++i) {
-    if (HostError error = openParent(start); error != HostError::none) {
-      return error;
-    }
-  }
-  return HostError::none;
-}
-
-std::size_t directoryParts(const DosPath& path) {
-  if (path.endsAtDirectory || path.parts.empty()) return path.parts.size();
-  return path.parts.size() - 1;
-}
-
-std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
-                                       std::size_t count) {
-  std::string spelled;
+// Opens the first `count` parts of `path` from `start` in one call with
+// `flags`, each part spelled as its entry name under `lookup`, between "/"
+// ("." for no part), which `spelled` gets; nothing when a part cannot be
+// spelled so, or the call fails.
+UniqueFd openSpelled(const UniqueFd& start, const DosPath& path, Lookup lookup,
+                     std::size_t count, int flags, std::string& spelled) {
   for (std::size_t i = 0; i < count; ++i) {
     const EntryName& entry = path.parts[i].entry(lookup);
-    if (!entry.nameable) return std::nullopt;
+    if (!entry.nameable) return UniqueFd();
     if (!spelled.empty()) spelled.push_back('/');
     spelled.append(entry.text);
   }
-  return spelled;
+  if (spelled.empty()) spelled.push_back('.');  // the start itself
+  return UniqueFd(::openat(atDescriptor(start), spelled.c_str(), flags));
 }
 
-namespace {
-
-// Opens the directory of `parent` that `name` stands for, as a privileged
-// run may: a symbolic link found there is followed only where no other
-// user than root and the run's own could have made it lead elsewhere than
-// into a directory of their own. Where the directory holding the link, or
-// the link itself, belongs to another user, the directory it leads to must
-// belong to that user too; otherwise unsafeLink, and `why`, when given,
-// tells of the link, `walked` being the path to `parent` ("" or ending in
-// "/"). Nothing behind a link so refused is opened for reading or listed.
-// `spelling` gets the entry's spelling in `parent`.
-HostError openDirectorySafely(int parent, const EntryName& name, Lookup lookup,
-                              const std::string& walked, UniqueFd& child,
-                              std::string& spelling, std::string* why) {
-  UniqueFd entry;
-  if (HostError error =
-          openEntry(parent, name, lookup, O_PATH | O_NOFOLLOW | O_CLOEXEC,
-                    FailedName::directory, entry, &spelling);
-      error != HostError::none) {
-    return error;
-  }
-  struct stat link;
-  if (::fstat(entry.get(), &link) != 0) {
-    return hostErrorOf(errno, FailedName::directory);
-  }
-  if (S_ISDIR(link.st_mode)) {
-    child = std::move(entry);
-    return HostError::none;
-  }
-  if (!S_ISLNK(link.st_mode))
-    return hostErrorOf(ENOTDIR, FailedName::directory);
-  // The link as it was looked at, followed from where it stands: a link
-  // swapped in meanwhile is not the one followed.
-  // A buffer of a size known where it is read into, so that the C library
-  // checks the call; a link's text is at most PATH_MAX bytes long.
-  char target[PATH_MAX + 1];
-  const ssize_t length = ::readlinkat(entry.get(), "", target, sizeof target);
-  if (length < 0) return hostErrorOf(errno, FailedName::directory);
-  if (static_cast<std::size_t>(length) == sizeof target) {
-    return hostErrorOf(ENAMETOOLONG, FailedName::directory);
-  }
-  target[length] = '\0';
-  UniqueFd reached(::openat(parent, target, directoryFlags));
-  struct stat holder, led;
-  if (!reached.valid() || ::fstat(reached.get(), &led) != 0 ||
-      ::fstatat(parent, ".", &holder, 0) != 0) {
-    return hostErrorOf(errno, FailedName::directory);
-  }
-  const uid_t runUser = ::geteuid();
-  for (const uid_t owner : {holder.st_uid, link.st_uid}) {
-    if (owner == 0 || owner == runUser || owner == led.st_uid) continue;
-    if (why != nullptr) {
-      const std::string linkPath = walked + spelling;
-      *why = "the symbolic link " + linkPath + " of " + ownerText(link.st_uid) +
-             ", in a directory of " + ownerText(holder.st_uid) +
-             ", leads to a directory of " + ownerText(led.st_uid) +
-             ": a privileged run follows no link of another user's there";
-    }
-    return HostError::unsafeLink;
-  }
-  child = std::move(reached);
-  return HostError::none;
-}
-
-}  // namespace
-
-HostError openDirectoryPart(int parent, const EntryName& name, Lookup lookup,
-                            UniqueFd& child, std::string& spelling) {
-  if (runsPrivileged()) {
-    return openDirectorySafely(parent, name, lookup, "", child, spelling,
-                               nullptr);
-  }
-  return openEntry(parent, name, lookup, directoryFlags, FailedName::directory,
-                   child, &spelling);
-}
-
-HostError openDirectoryOf(const DosPath& path, Lookup lookup,
-                          UniqueFd& directory, std::string* unsafeWhy) {
-  if (HostError error = openStartOf(path, directory);
-      error != HostError::none) {
-    return error;
-  }
-  const std::size_t count = directoryParts(path);
-  if (count == 0) return HostError::none;
-  // A privileged run looks at each link on the way before it follows it.
-  const bool privileged = runsPrivileged();
-  if (const std::optional<std::string> spelled =
-          spelledPath(path, lookup, count);
-      spelled && !privileged) {
-    UniqueFd descendant(
-        ::openat(atDescriptor(directory), spelled->c_str(), directoryFlags));
-    if (descendant.valid()) {
-      directory = std::move(descendant);
-      return HostError::none;
-    }
-  }
-  // The path to the directory reached, for a message: "" or "/", then each
-  // part as spelled in its directory, followed by "/".
-  std::string walked = path.rooted ? "/" : "";
-  for (std::size_t i = 0; i < count; ++i) {
-    UniqueFd child;
-    std::string spelling;
-    const EntryName& name = path.parts[i].entry(lookup);
-    if (HostError error =
-            privileged
-                ? openDirectorySafely(atDescriptor(directory), name, lookup,
-                                      walked, child, spelling, unsafeWhy)
-                : openEntry(atDescriptor(directory), name, lookup,
-                            directoryFlags, FailedName::directory, child,
-                            &spelling);
-        error != HostError::none) {
-      return error;
-    }
-    directory = std::move(child);
-    walked += spelling + "/";
-  }
-  return HostError::none;
-}
-
-HostError openEntry(int directory, const EntryName& name, Lookup lookup,
-                    int flags, FailedName role, UniqueFd& entry,
-                    std::string* spelling) {
-  AskedDirectory asked(directory, flags, role);
-  std::string found;
-  const LookupAnswer answer = findEntry(asked, name, lookup, found);
-  if (answer == LookupAnswer::notFound) return hostErrorOf(ENOENT, role);
-  if (answer == LookupAnswer::failed) return asked.failure;
-  if (!asked.opened.valid()) {
-    // Found by the reading: opened by its spelling on disk.
-    asked.opened.reset(::openat(directory, found.c_str(), flags));
-    if (!asked.opened.valid()) return hostErrorOf(errno, role);
-  }
-  entry = std::move(asked.opened);
-  if (spelling != nullptr) *spelling = std::move(found);
-  return HostError::none;
-}
-
-HostError findEntryOf(int directory, const EntryName& name,
-                      std::string& entry) {
-  AskedDirectory asked(directory, 0, FailedName::file);
-  switch (findEntry(asked, name, Lookup::rename, entry)) {
-    case LookupAnswer::found:
-      return HostError::none;
-    case LookupAnswer::notFound:
-      return HostError::notFound;
-    case LookupAnswer::failed:
-      break;
-  }
-  return asked.failure;
-}
-
-HostError checkNewNameFree(int directory, const EntryName& name) {
-  bool spelled = false;
-  if (HostError error = spelledEntryExists(directory, name, spelled);
-      error != HostError::none) {
-    return error;
-  }
-  if (spelled) return HostError::alreadyExists;
-  EntrySearch search(name, Lookup::rename);
-  if (HostError error = scanFor(directory, search); error != HostError::none) {
-    return error;
-  }
-  return search.found() ? HostError::alreadyExists : HostError::none;
-}
-
-HostError checkRename(const DosPath& from, const DosPath& to,
-                      CheckedRename& checked) {
-  if (HostError error = refusedOutright(from, to); error != HostError::none) {
-    return error;
-  }
-  if (HostError error =
-          openDirectoryOf(from, Lookup::rename, checked.fromDirectory);
-      error != HostError::none) {
-    return error;
-  }
-  checked.oneDirectory = sameParentText(from, to);
-  if (!checked.oneDirectory) {
-    if (HostError error =
-            openDirectoryOf(to, Lookup::rename, checked.toDirectory);
-        error != HostError::none) {
-      return error;
-    }
-  }
-  checked.directoriesHeld = true;
-  const EntryName& oldName = from.parts.back().fullEntry;
-  const EntryName& newName = to.parts.back().fullEntry;
-  if (!oldName.nameable) return HostError::notFound;
-  if (!newName.nameable) return HostError::other;
-  return findOldKeepNewFree(checked, oldName, newName);
-}
-
-namespace {
-
-constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// The entry that `path` names, opened with `flags`, and where it was found:
-// the directory it was opened from and its spelling there.
-struct Located {
+// Finds the entry that `path` names, each part as for Lookup::open, and
+// opens it with `flags`: `spelling` gets the path to it from where the name
+// starts when the name opened as it stands, and otherwise its spelling in
+// its directory.
+HostError locate(const DosPath& path, int flags, UniqueFd& opened,
+                 std::string& spelling, std::string* unsafeWhy) {
+  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
   UniqueFd directory;
-  std::string name;
-  UniqueFd opened;
-};
-
-HostError locate(const DosPath& path, int flags, Located& found,
-                 std::string* unsafeWhy = nullptr) {
-  const bool atDirectory = directoryParts(path) == path.parts.size();
-  if (HostError error = openStartOf(path, found.directory);
+  if (HostError error = openStartOf(path, directory);
       error != HostError::none) {
     return error;
   }
   // The whole name spelled as it stands opens in one call, unless a
   // privileged run must look at each link on the way to its directory.
-  const bool walkEachPart = directoryParts(path) > 0 && runsPrivileged();
-  if (std::optional<std::string> spelled =
-          spelledPath(path, Lookup::open, path.parts.size());
-      spelled && !walkEachPart) {
-    if (spelled->empty()) spelled->push_back('.');  // the start itself
-    found.opened.reset(
-        ::openat(atDescriptor(found.directory), spelled->c_str(), flags));
-    if (found.opened.valid()) {
-      found.name = *spelled;
-      return HostError::none;
-    }
+  const std::size_t directories = directoryParts(path);
+  if (directories == 0 || !runsPrivileged()) {
+    opened = openSpelled(directory, path, Lookup::open, path.parts.size(),
+                         flags, spelling);
+    if (opened.valid()) return HostError::none;
   }
-  found.directory.reset();
   if (HostError error =
-          openDirectoryOf(path, Lookup::open, found.directory, unsafeWhy);
+          openDirectoryOf(path, Lookup::open, directory, unsafeWhy);
       error != HostError::none) {
     return error;
   }
   static const EntryName itself(".");
-  const EntryName& last =
-      atDirectory ? itself : path.parts.back().entry(Lookup::open);
-  return openEntry(atDescriptor(found.directory), last, Lookup::open, flags,
-                   FailedName::file, found.opened, &found.name);
+  const EntryName& last = directories == path.parts.size()
+                              ? itself
+                              : path.parts.back().entry(Lookup::open);
+  return openEntry(atDescriptor(directory), last, Lookup::open, flags,
+                   FailedName::file, opened, &spelling);
 }
 
 // The answer when the file was found but may not be read: a file the
@@ -499,62 +234,6 @@ HostError reopenFailure(int error) {
   }
   return HostError::notFound;
 }
-
-}  // namespace
-
-HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
-                      std::string* unsafeWhy) {
-  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
-  // Whatever the name stands for is first only looked at (O_PATH opens
-  // nothing of a FIFO or a device), and a regular file is then opened
-  // through that very descriptor, never again by name: a link swapped in
-  // meanwhile cannot make the run open another file.
-  Located found;
-  if (HostError error = locate(path, O_PATH | O_CLOEXEC, found, unsafeWhy);
-      error != HostError::none) {
-    return error;
-  }
-  return openLooked(found.opened, kind, file);
-}
-
-HostError lookAtDosPath(const DosPath& path, UniqueFd& looked,
-                        std::string& spelling) {
-  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
-  Located found;
-  if (HostError error = locate(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, found);
-      error != HostError::none) {
-    return error;
-  }
-  looked = std::move(found.opened);
-  spelling = std::move(found.name);
-  return HostError::none;
-}
-
-HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {
-  struct stat status;
-  if (::fstat(looked.get(), &status) != 0) return hostErrorOf(errno);
-  if (S_ISDIR(status.st_mode)) return HostError::isDirectory;
-  const std::string path = "/proc/self/fd/" + std::to_string(looked.get());
-  if (S_ISREG(status.st_mode)) {
-    UniqueFd reading(::open(path.c_str(), fileFlags));
-    if (!reading.valid()) return reopenFailure(errno);
-    file = std::move(reading);
-    return HostError::none;
-  }
-  if (kind == FileKind::regular || S_ISSOCK(status.st_mode) ||
-      S_ISLNK(status.st_mode)) {
-    return HostError::notRegularFile;
-  }
-  // A FIFO or a device is present when the run may read it; opening it
-  // could block, or act on the device.
-  if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
-    return reopenFailure(errno);
-  }
-  file = std::move(looked);
-  return HostError::none;
-}
-
-namespace {
 
 constexpr int overridingCapabilities[] = {
     CAP_DAC_OVERRIDE,
@@ -634,6 +313,261 @@ bool worthProbing(int directory, std::span<EntrySearch* const> searches) {
 }
 
 }  // namespace
+
+bool workingDirectoryUsable() {
+  std::string buffer(256, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  // Anything but a path from the root names no directory of drive C:.
+  return buffer.front() == '/';
+}
+
+HostError openStartOf(const DosPath& path, UniqueFd& start) {
+  start.reset();
+  if (path.climbsAboveRoot) return HostError::aboveRoot;
+  if (path.rooted) {
+    start.reset(::open("/", directoryFlags));
+    return start.valid() ? HostError()
+                         : hostErrorOf(errno, FailedName::directory);
+  }
+  // A working directory that was removed still opens, empty, and would
+  // make every name in it look absent.
+  struct stat status;
+  if (::fstatat(AT_FDCWD, ".", &status, 0) != 0) {
+    return hostErrorOf(errno, FailedName::directory);
+  }
+  if (status.st_nlink == 0) return HostError::noCurrentDirectory;
+  for (std::size_t i = 0; i < path.climbs; ++i) {
+    if (HostError error = openParent(start); error != HostError::none) {
+      return error;
+    }
+  }
+  return HostError::none;
+}
+
+std::size_t directoryParts(const DosPath& path) {
+  if (path.endsAtDirectory || path.parts.empty()) return path.parts.size();
+  return path.parts.size() - 1;
+}
+
+// Opens the directory of `parent` that `name` stands for, as a privileged
+// run may: a symbolic link found there is followed only where no other
+// user than root and the run's own could have made it lead elsewhere than
+// into a directory of their own. Where the directory holding the link, or
+// the link itself, belongs to another user, the directory it leads to must
+// belong to that user too; otherwise unsafeLink, and `why`, when given,
+// tells of the link, `walked` being the path to `parent` ("" or ending in
+// "/"). Nothing behind a link so refused is opened for reading or listed.
+HostError openDirectoryPart(int parent, const EntryName& name, Lookup lookup,
+                            UniqueFd& child, std::string& spelling,
+                            std::string_view walked, std::string* why) {
+  if (!runsPrivileged()) {
+    return openEntry(parent, name, lookup, directoryFlags,
+                     FailedName::directory, child, &spelling);
+  }
+  UniqueFd entry;
+  if (HostError error =
+          openEntry(parent, name, lookup, O_PATH | O_NOFOLLOW | O_CLOEXEC,
+                    FailedName::directory, entry, &spelling);
+      error != HostError::none) {
+    return error;
+  }
+  struct stat link;
+  if (::fstat(entry.get(), &link) != 0) {
+    return hostErrorOf(errno, FailedName::directory);
+  }
+  if (S_ISDIR(link.st_mode)) {
+    child = std::move(entry);
+    return HostError::none;
+  }
+  if (!S_ISLNK(link.st_mode))
+    return hostErrorOf(ENOTDIR, FailedName::directory);
+  // The link as it was looked at, followed from where it stands: a link
+  // swapped in meanwhile is not the one followed.
+  // A buffer of a size known where it is read into, so that the C library
+  // checks the call; a link's text is at most PATH_MAX bytes long.
+  char target[PATH_MAX + 1];
+  const ssize_t length = ::readlinkat(entry.get(), "", target, sizeof target);
+  if (length < 0) return hostErrorOf(errno, FailedName::directory);
+  if (static_cast<std::size_t>(length) == sizeof target) {
+    return hostErrorOf(ENAMETOOLONG, FailedName::directory);
+  }
+  target[length] = '\0';
+  UniqueFd reached(::openat(parent, target, directoryFlags));
+  struct stat holder, led;
+  if (!reached.valid() || ::fstat(reached.get(), &led) != 0 ||
+      ::fstatat(parent, ".", &holder, 0) != 0) {
+    return hostErrorOf(errno, FailedName::directory);
+  }
+  const uid_t runUser = ::geteuid();
+  for (const uid_t owner : {holder.st_uid, link.st_uid}) {
+    if (owner == 0 || owner == runUser || owner == led.st_uid) continue;
+    if (why != nullptr) {
+      *why = "the symbolic link " + std::string(walked) + spelling + " of " +
+             ownerText(link.st_uid) + ", in a directory of " +
+             ownerText(holder.st_uid) + ", leads to a directory of " +
+             ownerText(led.st_uid) +
+             ": a privileged run follows no link of another user's there";
+    }
+    return HostError::unsafeLink;
+  }
+  child = std::move(reached);
+  return HostError::none;
+}
+
+HostError openDirectoryOf(const DosPath& path, Lookup lookup,
+                          UniqueFd& directory, std::string* unsafeWhy) {
+  if (HostError error = openStartOf(path, directory);
+      error != HostError::none) {
+    return error;
+  }
+  const std::size_t count = directoryParts(path);
+  if (count == 0) return HostError::none;
+  // Spelled as it stands all the way down, the directory opens in one
+  // call, unless a privileged run must look at each link on the way.
+  std::string spelled;
+  if (!runsPrivileged()) {
+    if (UniqueFd descendant = openSpelled(directory, path, lookup, count,
+                                          directoryFlags, spelled);
+        descendant.valid()) {
+      directory = std::move(descendant);
+      return HostError::none;
+    }
+  }
+  // The path to the directory reached, for a message: "" or "/", then each
+  // part as spelled in its directory, followed by "/".
+  std::string walked = path.rooted ? "/" : "";
+  for (std::size_t i = 0; i < count; ++i) {
+    UniqueFd child;
+    std::string spelling;
+    if (HostError error = openDirectoryPart(atDescriptor(directory),
+                                            path.parts[i].entry(lookup), lookup,
+                                            child, spelling, walked, unsafeWhy);
+        error != HostError::none) {
+      return error;
+    }
+    directory = std::move(child);
+    walked += spelling + "/";
+  }
+  return HostError::none;
+}
+
+HostError openEntry(int directory, const EntryName& name, Lookup lookup,
+                    int flags, FailedName role, UniqueFd& entry,
+                    std::string* spelling) {
+  AskedDirectory asked(directory, flags, role);
+  std::string found;
+  const LookupAnswer answer = findEntry(asked, name, lookup, found);
+  if (answer == LookupAnswer::notFound) return hostErrorOf(ENOENT, role);
+  if (answer == LookupAnswer::failed) return asked.failure;
+  if (!asked.opened.valid()) {
+    // Found by the reading: opened by its spelling on disk.
+    asked.opened.reset(::openat(directory, found.c_str(), flags));
+    if (!asked.opened.valid()) return hostErrorOf(errno, role);
+  }
+  entry = std::move(asked.opened);
+  if (spelling != nullptr) *spelling = std::move(found);
+  return HostError::none;
+}
+
+HostError findEntryOf(int directory, const EntryName& name,
+                      std::string& entry) {
+  AskedDirectory asked(directory, 0, FailedName::file);
+  if (findEntry(asked, name, Lookup::rename, entry) == LookupAnswer::notFound) {
+    return HostError::notFound;
+  }
+  return asked.failure;
+}
+
+HostError checkNewNameFree(int directory, const EntryName& name) {
+  bool spelled = false;
+  if (HostError error = spelledEntryExists(directory, name, spelled);
+      error != HostError::none) {
+    return error;
+  }
+  if (spelled) return HostError::alreadyExists;
+  EntrySearch search(name, Lookup::rename);
+  EntrySearch* const searches[] = {&search};
+  if (HostError error = scanDirectory(directory, searches);
+      error != HostError::none) {
+    return error;
+  }
+  return search.found() ? HostError::alreadyExists : HostError::none;
+}
+
+HostError checkRename(const DosPath& from, const DosPath& to,
+                      CheckedRename& checked) {
+  if (HostError error = refusedOutright(from, to); error != HostError::none) {
+    return error;
+  }
+  if (HostError error =
+          openDirectoryOf(from, Lookup::rename, checked.fromDirectory);
+      error != HostError::none) {
+    return error;
+  }
+  checked.oneDirectory = sameParentText(from, to);
+  if (!checked.oneDirectory) {
+    if (HostError error =
+            openDirectoryOf(to, Lookup::rename, checked.toDirectory);
+        error != HostError::none) {
+      return error;
+    }
+  }
+  checked.directoriesHeld = true;
+  const EntryName& oldName = from.parts.back().fullEntry;
+  const EntryName& newName = to.parts.back().fullEntry;
+  if (!oldName.nameable) return HostError::notFound;
+  if (!newName.nameable) return HostError::other;
+  return findOldKeepNewFree(checked, oldName, newName);
+}
+
+HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
+                      std::string* unsafeWhy) {
+  // Whatever the name stands for is first only looked at (O_PATH opens
+  // nothing of a FIFO or a device), and a regular file is then opened
+  // through that very descriptor, never again by name: a link swapped in
+  // meanwhile cannot make the run open another file.
+  UniqueFd looked;
+  std::string spelling;
+  if (HostError error =
+          locate(path, O_PATH | O_CLOEXEC, looked, spelling, unsafeWhy);
+      error != HostError::none) {
+    return error;
+  }
+  return openLooked(looked, kind, file);
+}
+
+HostError lookAtDosPath(const DosPath& path, UniqueFd& looked,
+                        std::string& spelling) {
+  return locate(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, looked, spelling,
+                nullptr);
+}
+
+HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {
+  struct stat status;
+  if (::fstat(looked.get(), &status) != 0) return hostErrorOf(errno);
+  if (S_ISDIR(status.st_mode)) return HostError::isDirectory;
+  const std::string path = "/proc/self/fd/" + std::to_string(looked.get());
+  if (S_ISREG(status.st_mode)) {
+    UniqueFd reading(::open(path.c_str(), fileFlags));
+    if (!reading.valid()) return reopenFailure(errno);
+    file = std::move(reading);
+    return HostError::none;
+  }
+  if (kind == FileKind::regular || S_ISSOCK(status.st_mode) ||
+      S_ISLNK(status.st_mode)) {
+    return HostError::notRegularFile;
+  }
+  // A FIFO or a device is present when the run may read it; opening it
+  // could block, or act on the device.
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
+    return reopenFailure(errno);
+  }
+  file = std::move(looked);
+  return HostError::none;
+}
 
 bool runsPrivileged() {
   // The run's rights do not change while it runs; asked once.

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dos/dos_path.h"
@@ -111,12 +111,6 @@ HostError openStartOf(const DosPath& path, UniqueFd& start);
 // them when it ends at a directory, all but the last otherwise.
 std::size_t directoryParts(const DosPath& path);
 
-// The path from the start to the first `count` parts, each part spelled as
-// its entry name under `lookup`, between "/" (empty for no part); nothing
-// when a part cannot be spelled so.
-std::optional<std::string> spelledPath(const DosPath& path, Lookup lookup,
-                                       std::size_t count);
-
 // Opens the directory that holds the last part of `path` (or, when the path
 // ends at a directory, that directory itself), each part found under
 // `lookup`: for Lookup::open as the name spells it, short forms included;
@@ -136,10 +130,13 @@ HostError openDirectoryOf(const DosPath& path, Lookup lookup,
 
 // Opens the directory of `parent` that the entry name `name` stands for,
 // found under `lookup`, as openDirectoryOf takes each part on its way (a
-// privileged run follows no unsafe link: unsafeLink); `spelling` gets its
-// spelling in `parent`.
+// privileged run follows no unsafe link: unsafeLink, and `why`, when
+// given, tells of it, `walked` being the path to `parent`, "" or ending in
+// "/"); `spelling` gets its spelling in `parent`.
 HostError openDirectoryPart(int parent, const EntryName& name, Lookup lookup,
-                            UniqueFd& child, std::string& spelling);
+                            UniqueFd& child, std::string& spelling,
+                            std::string_view walked = {},
+                            std::string* why = nullptr);
 
 // Opens, with open(2) `flags`, the entry of `directory` that the entry name
 // `name` of a part stands for; `spelling`, when given, gets its spelling
