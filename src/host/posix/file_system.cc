@@ -109,10 +109,6 @@ std::string standingEntryOf(const DosPath& to, CheckedRename& checked) {
   return kind + path;
 }
 
-}  // namespace
-
-namespace {
-
 // The failure `error` of `call`, on the paths that `paths(failure)` sets,
 // with the system's words for it. Without memory for the paths it has
 // only its kind to tell.
@@ -184,6 +180,32 @@ Failure leftBehind(const std::string& left, const DosPath& from,
   });
 }
 
+// The failure `error` of the rename of `from` to `to`, with its words.
+Failure renameFailure(HostError error, const DosPath& from, const DosPath& to,
+                      CheckedRename& checked) {
+  return failureOf(error, "rename", [&](Failure& failure) {
+    showIn(failure, from, Spelling::full);
+    showIn(failure, to, Spelling::full, true);
+    // The new name may stand in other case, or as a directory, which the
+    // test before the rename counts as free: the message names what
+    // stands.
+    if (error == HostError::alreadyExists) {
+      const std::string standing = standingEntryOf(to, checked);
+      if (!standing.empty()) {
+        failure.detail.append(standing);
+        failure.detail.append(" stands there");
+      }
+    }
+  });
+}
+
+// The queue of the directory of `packet`, as a message names it.
+std::string queuePathOf(const DosPath& packet) {
+  const std::string directory = shownDirectoryOf(packet, Spelling::full);
+  return directory == "." ? std::string(queueDirectoryName)
+                          : directory + "/" + std::string(queueDirectoryName);
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(hostSpoolCalls()) {}
@@ -194,45 +216,42 @@ PosixFileSystem::PosixFileSystem(SpoolCalls& spoolCalls)
 PosixFileSystem::~PosixFileSystem() { closeAll(); }
 
 Failure PosixFileSystem::open(const DosPath& name, FileHandle& file) {
-  UniqueFd opened;
-  if (HostError error = openDosPath(name, FileKind::regular, opened);
-      error != HostError::none) {
-    return failureOf(error, "", [&name](Failure& failure) {
-      showIn(failure, name, Spelling::given);
-    });
-  }
-  openFiles_.push_back(OpenFile{opened.get(), name.name});
-  file = opened.release();
-  return HostError::none;
+  return openFile(name, false, file);
 }
 
 Failure PosixFileSystem::openConfig(const DosPath& name, FileHandle& file) {
-  if (!runsPrivileged()) return open(name, file);
+  return openFile(name, runsPrivileged(), file);
+}
+
+Failure PosixFileSystem::openFile(const DosPath& name, bool distrusting,
+                                  FileHandle& file) {
   const auto onName = [&name](Failure& failure) {
     showIn(failure, name, Spelling::given);
   };
   UniqueFd looked, opened;
   std::string spelling;
-  if (HostError error = lookAtDosPath(name, looked, spelling);
+  if (HostError error = lookAtDosPath(name, !distrusting, looked, spelling);
       error != HostError::none) {
     return failureOf(error, "", onName);
   }
-  struct stat status;
-  if (::fstat(looked.get(), &status) != 0) {
-    return failureOf(hostErrorOf(errno), "", onName);
-  }
-  std::optional<std::string> distrust;
-  try {
-    distrust = distrustOf(status, ::geteuid(), spelling);
-  } catch (const std::bad_alloc&) {
-    // Without memory to say why, the file is refused all the same.
-    return Failure(HostError::untrustedFile);
-  }
-  if (distrust) {
-    return failureOf(HostError::untrustedFile, "", [&](Failure& failure) {
-      failure.path.append(name.rooted ? "/" + spelling : spelling);
-      failure.detail.append(*distrust);
-    });
+  if (distrusting) {
+    struct stat status;
+    if (::fstat(looked.get(), &status) != 0) {
+      return failureOf(hostErrorOf(errno), "", onName);
+    }
+    std::optional<std::string> distrust;
+    try {
+      distrust = distrustOf(status, ::geteuid(), spelling);
+    } catch (const std::bad_alloc&) {
+      // Without memory to say why, the file is refused all the same.
+      return Failure(HostError::untrustedFile);
+    }
+    if (distrust) {
+      return failureOf(HostError::untrustedFile, "", [&](Failure& failure) {
+        failure.path.append(name.rooted ? "/" + spelling : spelling);
+        failure.detail.append(*distrust);
+      });
+    }
   }
   if (HostError error = openLooked(looked, FileKind::regular, opened);
       error != HostError::none) {
@@ -340,29 +359,6 @@ Failure PosixFileSystem::heldOpen(const DosPath& name) {
   return HostError::none;
 }
 
-namespace {
-
-// The failure `error` of the rename of `from` to `to`, with its words.
-Failure renameFailure(HostError error, const DosPath& from, const DosPath& to,
-                      CheckedRename& checked) {
-  return failureOf(error, "rename", [&](Failure& failure) {
-    showIn(failure, from, Spelling::full);
-    showIn(failure, to, Spelling::full, true);
-    // The new name may stand in other case, or as a directory, which the
-    // test before the rename counts as free: the message names what
-    // stands.
-    if (error == HostError::alreadyExists) {
-      const std::string standing = standingEntryOf(to, checked);
-      if (!standing.empty()) {
-        failure.detail.append(standing);
-        failure.detail.append(" stands there");
-      }
-    }
-  });
-}
-
-}  // namespace
-
 Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   std::string left;
   CheckedRename checked;
@@ -388,17 +384,6 @@ Failure PosixFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   return renameFailure(vortelin::checkRename(from, to, checked), from, to,
                        checked);
 }
-
-namespace {
-
-// The queue of the directory of `packet`, as a message names it.
-std::string queuePathOf(const DosPath& packet) {
-  const std::string directory = shownDirectoryOf(packet, Spelling::full);
-  return directory == "." ? std::string(queueDirectoryName)
-                          : directory + "/" + std::string(queueDirectoryName);
-}
-
-}  // namespace
 
 Failure PosixFileSystem::finishQueue(const DosPath& packet,
                                      QueueListing& listing,

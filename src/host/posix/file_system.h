@@ -42,6 +42,10 @@ class PosixFileSystem : public FileSystem {
   ShownName show(const DosPath& name, Spelling spelling) override;
 
  private:
+  // Opens `name` as open() does; when `distrusting`, as openConfig() does
+  // for a privileged run.
+  Failure openFile(const DosPath& name, bool distrusting, FileHandle& file);
+
   struct OpenFile {
     FileHandle handle;
     std::string name;

@@ -539,10 +539,10 @@ HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
   return openLooked(looked, kind, file);
 }
 
-HostError lookAtDosPath(const DosPath& path, UniqueFd& looked,
+HostError lookAtDosPath(const DosPath& path, bool followLink, UniqueFd& looked,
                         std::string& spelling) {
-  return locate(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, looked, spelling,
-                nullptr);
+  return locate(path, O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW),
+                looked, spelling, nullptr);
 }
 
 HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {

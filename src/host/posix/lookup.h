@@ -198,12 +198,13 @@ HostError checkRename(const DosPath& from, const DosPath& to,
 HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
                       std::string* unsafeWhy = nullptr);
 
-// Looks at the entry that `path` names, found as openDosPath finds it, but
-// without following a symbolic link that stands under its last part:
-// `looked` gets an O_PATH descriptor of the entry itself (of the link, for
-// a link), `spelling` the path to it from where the name starts, each part
-// spelled as on the host. Nothing is opened for reading.
-HostError lookAtDosPath(const DosPath& path, UniqueFd& looked,
+// Looks at the entry that `path` names, found as openDosPath finds it,
+// following a symbolic link that stands under its last part only when
+// `followLink` says so: `looked` gets an O_PATH descriptor of the entry
+// (of the link itself, for a link not followed), `spelling` the path to it
+// from where the name starts, each part spelled as on the host. Nothing is
+// opened for reading.
+HostError lookAtDosPath(const DosPath& path, bool followLink, UniqueFd& looked,
                         std::string& spelling);
 
 // Opens for reading, as openDosPath does, the entry looked at as `looked`
