@@ -235,12 +235,8 @@ HostError reopenFailure(int error) {
   return HostError::notFound;
 }
 
-constexpr int overridingCapabilities[] = {
-    CAP_DAC_OVERRIDE,
-    CAP_DAC_READ_SEARCH,
-    CAP_FOWNER,
-};
-
+// Whether the run holds CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH or CAP_FOWNER
+// in its effective set.
 bool holdsOverridingCapability() {
   __user_cap_header_struct header{};
   header.version = _LINUX_CAPABILITY_VERSION_3;
@@ -251,12 +247,11 @@ bool holdsOverridingCapability() {
     // A kernel that cannot tell is taken at its worst.
     return true;
   }
-  for (int capability : overridingCapabilities) {
-    const unsigned word = static_cast<unsigned>(capability) / 32;
-    const unsigned bit = static_cast<unsigned>(capability) % 32;
-    if ((data[word].effective >> bit) & 1U) return true;
-  }
-  return false;
+  const auto holds = [&data](unsigned capability) {
+    return ((data[capability / 32].effective >> (capability % 32)) & 1U) != 0;
+  };
+  return holds(CAP_DAC_OVERRIDE) || holds(CAP_DAC_READ_SEARCH) ||
+         holds(CAP_FOWNER);
 }
 
 // Large enough that a directory of a million entries takes about a
@@ -482,19 +477,10 @@ HostError findEntryOf(int directory, const EntryName& name,
 }
 
 HostError checkNewNameFree(int directory, const EntryName& name) {
-  bool spelled = false;
-  if (HostError error = spelledEntryExists(directory, name, spelled);
-      error != HostError::none) {
-    return error;
-  }
-  if (spelled) return HostError::alreadyExists;
-  EntrySearch search(name, Lookup::rename);
-  EntrySearch* const searches[] = {&search};
-  if (HostError error = scanDirectory(directory, searches);
-      error != HostError::none) {
-    return error;
-  }
-  return search.found() ? HostError::alreadyExists : HostError::none;
+  std::string entry;
+  const HostError error = findEntryOf(directory, name, entry);
+  if (error == HostError::none) return HostError::alreadyExists;
+  return error == HostError::notFound ? HostError() : error;
 }
 
 HostError checkRename(const DosPath& from, const DosPath& to,
@@ -600,24 +586,22 @@ HostError scanDirectory(int directory, std::span<EntrySearch* const> searches) {
 
 HostError readDirectory(int directory,
                         const std::function<bool(const char* name)>& each) {
+  // A listing that fails is told as such, whatever the operation it was
+  // for: a rename that could not read its directory made no rename call.
+  const auto failed = [] {
+    return hostErrorOf(errno, FailedName::directory)
+        .madeBy(HostError::Call::listing);
+  };
   // A description of its own, so that the reading starts at the beginning.
   UniqueFd listing(
       ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // A listing that fails is told as such, whatever the operation it was
-  // for: a rename that could not read its directory made no rename call.
-  if (!listing.valid()) {
-    return hostErrorOf(errno, FailedName::directory)
-        .madeBy(HostError::Call::listing);
-  }
+  if (!listing.valid()) return failed();
   alignas(dirent64) char buffer[scanBufferSize];
   for (;;) {
     const ssize_t length = ::getdents64(listing.get(), buffer, sizeof buffer);
     if (length == 0) return HostError::none;
-    if (length < 0) {
-      if (errno == EINTR) continue;
-      return hostErrorOf(errno, FailedName::directory)
-          .madeBy(HostError::Call::listing);
-    }
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) return failed();
     for (ssize_t offset = 0; offset < length;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
       if (!each(entry->d_name)) return HostError::none;

@@ -30,8 +30,9 @@ namespace vortelin {
 // checks of a rename, the test of a file held open and the queue all find
 // their names here.
 
-// A file descriptor owned by one scope; closed when the owner goes, its
-// close result ignored (nothing was written through it).
+// A file descriptor owned by one scope, moved but never copied; closed
+// when the owner goes, its close result ignored (nothing was written
+// through it).
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -41,8 +42,6 @@ class UniqueFd {
     reset(other.release());
     return *this;
   }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd() { reset(); }
 
   int get() const { return fd_; }
