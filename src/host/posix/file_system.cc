@@ -312,9 +312,11 @@ std::vector<std::string> PosixFileSystem::openNames() const {
 }
 
 Failure PosixFileSystem::probe(const DosPath& name, FileKind kind) {
-  UniqueFd opened;
-  std::string unsafeWhy;
-  const HostError error = openDosPath(name, kind, opened, &unsafeWhy);
+  UniqueFd looked, opened;
+  std::string spelling, unsafeWhy;
+  HostError error =
+      lookAtDosPath(name, /*followLink=*/true, looked, spelling, &unsafeWhy);
+  if (error == HostError::none) error = openLooked(looked, kind, opened);
   return failureOf(error, "", [&](Failure& failure) {
     // A name simply absent is the existence test's everyday answer, which
     // no message tells: it is named as it is spelled, rather than have its

@@ -509,26 +509,10 @@ HostError checkRename(const DosPath& from, const DosPath& to,
   return findOldKeepNewFree(checked, oldName, newName);
 }
 
-HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
-                      std::string* unsafeWhy) {
-  // Whatever the name stands for is first only looked at (O_PATH opens
-  // nothing of a FIFO or a device), and a regular file is then opened
-  // through that very descriptor, never again by name: a link swapped in
-  // meanwhile cannot make the run open another file.
-  UniqueFd looked;
-  std::string spelling;
-  if (HostError error =
-          locate(path, O_PATH | O_CLOEXEC, looked, spelling, unsafeWhy);
-      error != HostError::none) {
-    return error;
-  }
-  return openLooked(looked, kind, file);
-}
-
 HostError lookAtDosPath(const DosPath& path, bool followLink, UniqueFd& looked,
-                        std::string& spelling) {
+                        std::string& spelling, std::string* unsafeWhy) {
   return locate(path, O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW),
-                looked, spelling, nullptr);
+                looked, spelling, unsafeWhy);
 }
 
 HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {

@@ -186,29 +186,30 @@ struct CheckedRename {
 HostError checkRename(const DosPath& from, const DosPath& to,
                       CheckedRename& checked);
 
-// Opens the existing file that `path` names, for reading only and
-// non-blocking, without becoming a controlling terminal; each part is found
-// as for Lookup::open. isDirectory when the name is a directory; for
-// FileKind::regular, notRegularFile when it is anything but a regular file
-// after following symbolic links, which is then never opened for reading.
+// An existing file is opened in two steps: whatever its name stands for is
+// first only looked at (O_PATH opens nothing of a FIFO or a device), and a
+// regular file is then opened through that very descriptor, never again by
+// name, so that a link swapped in meanwhile cannot make the run open
+// another file.
+
+// Looks at the entry that `path` names, each part found as for
+// Lookup::open, following a symbolic link that stands under its last part
+// only when `followLink` says so: `looked` gets an O_PATH descriptor of the
+// entry (of the link itself, for a link not followed), `spelling` the path
+// to it from where the name starts, each part spelled as on the host.
 // Another drive than C: does not exist (pathNotFound). A link on the way
 // that a privileged run does not follow is unsafeLink, and `unsafeWhy`,
 // when given, tells of it as openDirectoryOf does.
-HostError openDosPath(const DosPath& path, FileKind kind, UniqueFd& file,
-                      std::string* unsafeWhy = nullptr);
-
-// Looks at the entry that `path` names, found as openDosPath finds it,
-// following a symbolic link that stands under its last part only when
-// `followLink` says so: `looked` gets an O_PATH descriptor of the entry
-// (of the link itself, for a link not followed), `spelling` the path to it
-// from where the name starts, each part spelled as on the host. Nothing is
-// opened for reading.
 HostError lookAtDosPath(const DosPath& path, bool followLink, UniqueFd& looked,
-                        std::string& spelling);
+                        std::string& spelling,
+                        std::string* unsafeWhy = nullptr);
 
-// Opens for reading, as openDosPath does, the entry looked at as `looked`
-// (an O_PATH descriptor), through that very descriptor; a FIFO or a device
-// gets `looked` itself.
+// Opens the entry looked at as `looked` through that very descriptor, for
+// reading only and non-blocking, without becoming a controlling terminal;
+// a FIFO or a device gets `looked` itself. isDirectory when it is a
+// directory; for FileKind::regular, notRegularFile when it is anything but
+// a regular file after following symbolic links, which is then never
+// opened for reading.
 HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file);
 
 }  // namespace vortelin
