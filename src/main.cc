@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "driver/check_config.h"
 #include "driver/command_line.h"
@@ -7,15 +8,6 @@
 #include "host/env.h"
 #include "host/posix/shown_name.h"
 #include "host/posix/terminal.h"
-
-namespace {
-
-int answer(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vortelin;
@@ -25,9 +17,12 @@ int main(int argc, char** argv) {
   StandardError& errors = posixStandardError();
   switch (line.action) {
     case CommandAction::help:
-      return answer(usageText());
-    case CommandAction::version:
-      return answer(versionText());
+    case CommandAction::version: {
+      const std::string_view text =
+          line.action == CommandAction::help ? usageText() : versionText();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     case CommandAction::refuse:
       errors.note(NotePriority::error, line.fault);
       errors.line(NotePriority::error, usageLine());

@@ -48,53 +48,47 @@ bool savePackets(Env& env, Console& console, RunState& state) {
 
 // The failure being handled: a RunError as raised, or memory that ran out
 // in the run without being caught by an operation of its own, told as
-// memory the run kept as it worked. Anything else goes on up.
+// memory the run kept as it worked. Anything else goes on up. Its cause is
+// as standard error gets it: one raised without a cause of its own is told
+// by its number's text.
 RunError caughtFailure(SourceLocation where = SourceLocation::current()) {
+  RunError failure{errorNumberFor(MemoryUse::texts), where,
+                   FailureCause{"out of memory"}};
   try {
     throw;
-  } catch (const RunError& failure) {
-    return failure;
+  } catch (const RunError& raised) {
+    failure = raised;
   } catch (const std::bad_alloc&) {
-    return RunError{errorNumberFor(MemoryUse::texts), where,
-                    FailureCause{"out of memory"}};
+    // The shortage, as made above.
   }
-}
-
-// The cause of `failure` as standard error gets it: one raised without a
-// cause of its own is told by its number's text.
-FailureCause causeToTell(const RunError& failure) {
-  if (!failure.cause.empty()) return failure.cause;
-  return FailureCause{errorText(failure.code), " (error ",
-                      DecimalText(static_cast<unsigned long>(failure.code)),
-                      ")"};
+  if (failure.cause.empty()) {
+    failure.cause = FailureCause{
+        errorText(failure.code), " (error ",
+        DecimalText(static_cast<unsigned long>(failure.code)), ")"};
+  }
+  return failure;
 }
 
 // The notes of the run's end on standard error, once the terminal is left
 // as it was found.
 void tellEnd(Env& env, const RunOptions& options, const RunState& state,
-             const std::optional<FailureCause>& cause) {
-  if (env.errors.isJournalStream()) {
-    for (const std::string& saved : state.saved) {
-      env.errors.note(NotePriority::notice, saved);
-    }
-  }
-  for (const std::string& note : state.queueNotes) {
-    env.errors.note(NotePriority::warning, note);
-  }
+             const FailureCause& cause) {
+  const auto noteEach = [&env](NotePriority priority,
+                               const std::vector<std::string>& notes) {
+    for (const std::string& note : notes) env.errors.note(priority, note);
+  };
+  if (env.errors.isJournalStream()) noteEach(NotePriority::notice, state.saved);
+  noteEach(NotePriority::warning, state.queueNotes);
   if (!state.queueRefusal.empty() && !state.packetUntested) {
     env.errors.note(NotePriority::warning, state.queueRefusal);
   }
-  for (const std::string& left : state.leftBehind) {
-    env.errors.note(NotePriority::warning, left);
-  }
+  noteEach(NotePriority::warning, state.leftBehind);
   const bool reportShown =
       state.heldReport == nullptr || !state.heldReport->held();
   // On the terminal that shows the report the report says it all.
   if (!(env.errors.showsScreen() && reportShown)) {
-    for (const std::string& warning : state.warnings) {
-      env.errors.note(NotePriority::warning, warning);
-    }
-    if (cause) env.errors.note(NotePriority::error, cause->text());
+    noteEach(NotePriority::warning, state.warnings);
+    if (!cause.empty()) env.errors.note(NotePriority::error, cause.text());
   }
   if (options.dryRun) {
     env.errors.note(NotePriority::warning,
@@ -170,7 +164,7 @@ int runDriver(Env& host, const RunOptions& options, Console* console) {
   ErrorTrap trap;  // armed before anything else of the run happens
   env.signals.arm();
   RunEnd end = RunEnd::completed;
-  std::optional<FailureCause> cause;
+  FailureCause cause;  // of an end other than "Done ...", for standard error
   // The only places a RunError, or exhausted memory, is caught. A failure
   // of the run goes to the trap; a failure of its report, or of the end,
   // gets the untrapped report.
@@ -182,7 +176,7 @@ int runDriver(Env& host, const RunOptions& options, Console* console) {
   } catch (...) {
     const RunError failure = caughtFailure();
     trap.accept(failure);
-    cause = causeToTell(failure);
+    cause = failure.cause;
   }
   // A held report goes out for the report of a failure; a device that
   // fails meanwhile is the report's own affair.
@@ -204,7 +198,7 @@ int runDriver(Env& host, const RunOptions& options, Console* console) {
     if (held) held->letOut();
     reportUntrapped(env, console, failure);
     end = RunEnd::failed;
-    cause = causeToTell(failure);
+    cause = failure.cause;
   }
   if (end == RunEnd::completed) end = state.shortEnd;
   if (end == RunEnd::completed && !state.leftBehind.empty()) {

@@ -1,5 +1,7 @@
 #include "driver/save_packet.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "driver/name_fault_text.h"
@@ -94,27 +96,23 @@ void noteAbsence(FileSystem& files, const DosPath& packet,
 // series chose, and notes in `state` what the run's end tells of it.
 void saveAs(Env& env, const DosPath& packet, const DosPath& to,
             RunState& state) {
-  std::string leftByRename;
+  const auto shown = [&env](const DosPath& name) {
+    return env.files.show(name, Spelling::full).path;
+  };
   // Named before the rename, while it stands under that name, and only
   // where the journal's line is to tell it: finding the spelling of the
   // name reads its directory once more.
   const bool told = env.errors.isJournalStream();
-  std::string fromShown =
-      told ? env.files.show(packet, Spelling::full).path : std::string();
+  std::string fromShown = told ? shown(packet) : std::string();
+  std::string leftByRename;
   renameFile(env.files, packet, to, &leftByRename);
-  std::string saved;
-  if (told) {
-    saved =
-        "saved " + fromShown + " as " + env.files.show(to, Spelling::full).path;
-  }
+  const std::string saved =
+      told ? "saved " + fromShown + " as " + shown(to) : std::string();
   std::string left;
   if (!leftByRename.empty()) {
     // Gone from under its name: its directory as it stands.
-    if (fromShown.empty()) {
-      fromShown = env.files.show(packet, Spelling::full).path;
-    }
-    left = fromShown + " saved as " + env.files.show(to, Spelling::full).path +
-           ", but " + leftByRename;
+    if (fromShown.empty()) fromShown = shown(packet);
+    left = fromShown + " saved as " + shown(to) + ", but " + leftByRename;
   }
   if (!saved.empty() && !state.dryRun) state.saved.push_back(saved);
   if (!left.empty()) state.leftBehind.push_back(left);
@@ -129,9 +127,9 @@ Text datedName(Clock& clock, const Text& baseName, const Text& packetExt,
   // with the new day).
   const CalendarDate date = clock.today();
   Text name = leftText(baseName, 2);
-  name = joinText(name, twoDigits(date.month));
-  name = joinText(name, twoDigits(date.day));
-  name = joinText(name, twoDigits(date.year));
+  for (const int field : {date.month, date.day, date.year}) {
+    name = joinText(name, twoDigits(field));
+  }
   name = joinText(name, ".");
   if (counter == 1) return joinText(name, packetExt);
   const Text counterText = trimLeft(numberText(counter));
@@ -163,19 +161,13 @@ bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
 }
 
 bool testRefused(HostError answer) {
-  switch (answer.kind()) {
-    case HostError::Kind::none:
-    case HostError::Kind::notFound:
-    case HostError::Kind::pathNotFound:
-    case HostError::Kind::isDirectory:
-    case HostError::Kind::notRegularFile:
-    case HostError::Kind::unreadable:
-    case HostError::Kind::noSuchDrive:
-    case HostError::Kind::aboveRoot:
-      return false;
-    default:
-      return true;
-  }
+  constexpr HostError::Kind answers[] = {
+      HostError::none,           HostError::notFound,
+      HostError::pathNotFound,   HostError::isDirectory,
+      HostError::notRegularFile, HostError::unreadable,
+      HostError::noSuchDrive,    HostError::aboveRoot};
+  return std::find(std::begin(answers), std::end(answers), answer.kind()) ==
+         std::end(answers);
 }
 
 std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,
