@@ -16,9 +16,9 @@ std::string keyOf(const DosPath& name) {
 }  // namespace
 
 Failure DryRunFileSystem::probe(const DosPath& name, FileKind kind) {
-  const std::string key = keyOf(name);
-  if (made_.count(key) != 0) return HostError::none;
-  if (gone_.count(key) != 0) return HostError::notFound;
+  if (const auto found = renamed_.find(keyOf(name)); found != renamed_.end()) {
+    return found->second ? HostError::none : HostError::notFound;
+  }
   return files_.probe(name, kind);
 }
 
@@ -26,18 +26,14 @@ Failure DryRunFileSystem::rename(const DosPath& from, const DosPath& to) {
   if (Failure failure = checkRename(from, to); failure != HostError::none) {
     return failure;
   }
-  const std::string fromKey = keyOf(from);
-  const std::string toKey = keyOf(to);
-  gone_.insert(fromKey);
-  made_.erase(fromKey);
-  made_.insert(toKey);
-  gone_.erase(toKey);
+  renamed_[keyOf(from)] = false;
+  renamed_[keyOf(to)] = true;
   return HostError::none;
 }
 
 Failure DryRunFileSystem::checkRename(const DosPath& from, const DosPath& to) {
-  const std::string fromKey = keyOf(from);
-  const std::string toKey = keyOf(to);
+  const auto renamedFrom = renamed_.find(keyOf(from));
+  const auto renamedTo = renamed_.find(keyOf(to));
   const auto refuse = [&](HostError error, std::string_view why) {
     Failure failure(error);
     failure.call = "rename";
@@ -46,21 +42,19 @@ Failure DryRunFileSystem::checkRename(const DosPath& from, const DosPath& to) {
     failure.detail.append(why);
     return failure;
   };
-  if (gone_.count(fromKey) != 0) {
+  if (renamedFrom != renamed_.end() && !renamedFrom->second) {
     return refuse(HostError::notFound, "renamed away by this dry run");
   }
-  if (made_.count(toKey) != 0) {
+  if (renamedTo != renamed_.end() && renamedTo->second) {
     return refuse(HostError::alreadyExists, "renamed there by this dry run");
   }
-  if (made_.count(fromKey) == 0 && gone_.count(toKey) == 0) {
+  if (renamedFrom == renamed_.end() && renamedTo == renamed_.end()) {
     // The files as they stand: the rename's own checks, short of the call.
-    if (Failure failure = files_.checkRename(from, to);
-        failure != HostError::none) {
-      return failure;
-    }
-  } else if (const Failure failure = files_.probe(to, FileKind::openable);
-             failure == HostError::pathNotFound) {
-    // A name this dry run made or took away: only its directory is asked.
+    return files_.checkRename(from, to);
+  }
+  // A name this dry run made or took away: only its directory is asked.
+  if (const Failure failure = files_.probe(to, FileKind::openable);
+      failure == HostError::pathNotFound) {
     return failure;
   }
   return HostError::none;
@@ -75,10 +69,9 @@ Failure DryRunFileSystem::finishQueue(const DosPath& packet,
   }
   for (WaitingPacket& waiting : listing.waiting) {
     name(waiting, [this](const DosPath& to) -> Failure {
-      const std::string toKey = keyOf(to);
-      if (made_.count(toKey) != 0) return HostError::alreadyExists;
-      made_.insert(toKey);
-      gone_.erase(toKey);
+      bool& stands = renamed_[keyOf(to)];
+      if (stands) return HostError::alreadyExists;
+      stands = true;
       return HostError::none;
     });
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <map>
 #include <string>
 
 #include "host/file_system.h"
@@ -57,9 +57,9 @@ class DryRunFileSystem : public FileSystem {
 
  private:
   FileSystem& files_;
-  // The names renamed away and the names renamed to, as keys (keyOf).
-  std::set<std::string> gone_;
-  std::set<std::string> made_;
+  // The names this dry run renamed, as keys (keyOf): true for a name a
+  // file was renamed to, false for one renamed away.
+  std::map<std::string, bool> renamed_;
 };
 
 }  // namespace vortelin

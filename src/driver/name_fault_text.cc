@@ -1,34 +1,22 @@
 #include "driver/name_fault_text.h"
 
+#include "host/outside_bytes.h"
+
 namespace vortelin {
 namespace {
 
-// A character as a message shows it: printable ones quoted, others as
-// their code ("0xE9").
-class CharacterText {
- public:
-  explicit CharacterText(char c) noexcept {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 0x20 && code < 0x7F) {
-      text_[0] = '\'';
-      text_[1] = c;
-      text_[2] = '\'';
-      size_ = 3;
-      return;
-    }
-    constexpr char digits[] = "0123456789ABCDEF";
-    text_[0] = '0';
-    text_[1] = 'x';
-    text_[2] = digits[code >> 4];
-    text_[3] = digits[code & 0xF];
-    size_ = 4;
+// "the character 'X' is not allowed in a DOS name", with `what` in place
+// of "the character": printable ones quoted, others as their code
+// ("0xE9").
+FailureCause refused(std::string_view what, char c) {
+  constexpr std::string_view allowed = " is not allowed in a DOS name";
+  const auto code = static_cast<unsigned char>(c);
+  if (isPlainByte(code)) {
+    return FailureCause{what, "'", std::string_view(&c, 1), "'", allowed};
   }
-  operator std::string_view() const noexcept { return {text_, size_}; }
-
- private:
-  char text_[4] = {};
-  std::size_t size_ = 0;
-};
+  const EscapedByte escaped(code);  // "\xE9"
+  return FailureCause{what, "0x", std::string_view(escaped).substr(2), allowed};
+}
 
 }  // namespace
 
@@ -37,11 +25,9 @@ FailureCause nameFaultText(const DosPath& name) {
     case NameFault::none:
       return {};
     case NameFault::character:
-      return FailureCause{"the character ", CharacterText(name.faultCharacter),
-                          " is not allowed in a DOS name"};
+      return refused("the character ", name.faultCharacter);
     case NameFault::wildcard:
-      return FailureCause{"the wildcard ", CharacterText(name.faultCharacter),
-                          " is not allowed in a DOS name"};
+      return refused("the wildcard ", name.faultCharacter);
     case NameFault::aboveRoot:
       return FailureCause{"a \"..\" climbs above /"};
     case NameFault::dotDotPart:
