@@ -63,25 +63,22 @@ std::string makeVersionText() {
 }  // namespace
 
 CommandLine readCommandLine(int argc, const char* const* argv) {
-  const ParsedCommandLine parsed = parseOptions(optionTable, argc, argv);
   CommandLine line;
-  line.operands = parsed.operands;
-  for (const GivenOption& given : parsed.options) {
-    if (given.index == help || given.index == version) {
+  const auto take = [&line](std::size_t index, std::string_view argument) {
+    if (index == help || index == version) {
       line.action =
-          given.index == help ? CommandAction::help : CommandAction::version;
-      return line;
+          index == help ? CommandAction::help : CommandAction::version;
+      return false;
     }
-    if (given.index == directory) {
-      line.options.directory = given.argument;
+    if (index == directory) {
+      line.options.directory = std::string(argument);
     } else {
-      line.options.*flagOf[given.index - exitStatus] = true;
+      line.options.*flagOf[index - exitStatus] = true;
     }
-  }
-  if (!parsed.fault.empty()) {
-    line.action = CommandAction::refuse;
-    line.fault = parsed.fault;
-  }
+    return true;
+  };
+  line.fault = parseOptions(optionTable, argc, argv, take, line.operands);
+  if (!line.fault.empty()) line.action = CommandAction::refuse;
   return line;
 }
 

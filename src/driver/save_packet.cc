@@ -72,23 +72,23 @@ void noteAbsence(FileSystem& files, const DosPath& packet,
                   " does not exist: " + linuxPathOf(packet) + " cannot be saved"
             : std::string(causeOf(answer).text()) +
                   ": the packet cannot be saved");
-  } else if (answer == HostError::unsafeLink) {
-    shortBy(RunEnd::packetUntested, state.packetUntested);
-    state.warnings.push_back(unsafeLinkNamed(files, packet, answer) +
-                             " cannot be tested, so it is not saved: " +
-                             std::string(answer.detail.text()));
   } else if (testRefused(answer.error)) {
     shortBy(RunEnd::packetUntested, state.packetUntested);
-    const std::string shown = files.show(packet, Spelling::given).path;
-    const std::string directory = files.showDirectory(packet, Spelling::given);
-    state.warnings.push_back(
-        "packet " + shown +
-        " cannot be tested, so it is not saved: this user may not search or "
-        "list " +
-        directory + " or a directory above it (" +
-        std::string(answer.reason.empty() ? std::string_view("refused")
-                                          : answer.reason) +
-        ")");
+    const bool link = answer == HostError::unsafeLink;
+    const std::string named =
+        link ? unsafeLinkNamed(files, packet, answer)
+             : "packet " + files.show(packet, Spelling::given).path;
+    const std::string why =
+        link ? std::string(answer.detail.text())
+             : "this user may not search or list " +
+                   files.showDirectory(packet, Spelling::given) +
+                   " or a directory above it (" +
+                   std::string(answer.reason.empty()
+                                   ? std::string_view("refused")
+                                   : answer.reason) +
+                   ")";
+    state.warnings.push_back(named +
+                             " cannot be tested, so it is not saved: " + why);
   }
 }
 

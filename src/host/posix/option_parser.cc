@@ -55,12 +55,14 @@ std::string faultOf(std::span<const OptionEntry> options, int value, bool known,
 
 }  // namespace
 
-ParsedCommandLine parseOptions(std::span<const OptionEntry> options, int argc,
-                               const char* const* argv) {
-  ParsedCommandLine parsed;
+std::string parseOptions(
+    std::span<const OptionEntry> options, int argc, const char* const* argv,
+    const std::function<bool(std::size_t index, std::string_view argument)>&
+        take,
+    std::vector<std::string>& operands) {
   // Nothing to parse, and nothing allocated: a run without arguments must
   // start where memory is too short for anything but the run itself.
-  if (argc <= 1 || argv == nullptr) return parsed;
+  if (argc <= 1 || argv == nullptr) return {};
   // getopt_long permutes the vector it is given (operands move to its end);
   // it gets a copy so that the caller's stays as it is.
   std::vector<char*> words;
@@ -101,16 +103,16 @@ ParsedCommandLine parseOptions(std::span<const OptionEntry> options, int argc,
     const auto entry =
         std::find(values.begin(), values.end(), refused ? optopt : value);
     if (refused) {
-      parsed.fault = faultOf(options, value, entry != values.end(),
-                             optind >= 1 ? words[optind - 1] : "");
-      return parsed;
+      return faultOf(options, value, entry != values.end(),
+                     optind >= 1 ? words[optind - 1] : "");
     }
-    parsed.options.push_back(
-        GivenOption{static_cast<std::size_t>(entry - values.begin()),
-                    optarg != nullptr ? optarg : ""});
+    if (!take(static_cast<std::size_t>(entry - values.begin()),
+              optarg != nullptr ? optarg : "")) {
+      return {};
+    }
   }
-  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(words[i]);
-  return parsed;
+  for (int i = optind; i < argc; ++i) operands.emplace_back(words[i]);
+  return {};
 }
 
 }  // namespace vortelin
