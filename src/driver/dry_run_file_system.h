@@ -22,9 +22,6 @@ class DryRunFileSystem : public FileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& files) : files_(files) {}
 
-  Failure open(const DosPath& name, FileHandle& file) override {
-    return files_.open(name, file);
-  }
   Failure openConfig(const DosPath& name, FileHandle& file) override {
     return files_.openConfig(name, file);
   }

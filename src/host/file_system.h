@@ -47,13 +47,12 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the existing regular file `name` (a symbolic link to one counts)
-  // for reading only; never creates it. notRegularFile for any other entry,
-  // which is not opened at all, so that no read of the file can block.
-  virtual Failure open(const DosPath& name, FileHandle& file) = 0;
-  // Opens the configuration file `name` as open() does. When the run has
-  // rights over files of other users (root, or capabilities that override
-  // file access), it takes only a file that no one else could have written:
+  // Opens the existing configuration file `name`, a regular file (a
+  // symbolic link to one counts), for reading only; never creates it.
+  // notRegularFile for any other entry, which is not opened at all, so that
+  // no read of the file can block. When the run has rights over files of
+  // other users (root, or capabilities that override file access), it
+  // takes only a file that no one else could have written:
   // a symbolic link under the name is not followed, and the file must be
   // owned by root or by the run's user, writable by neither group nor
   // others, with one link; otherwise untrustedFile, before a byte is read.

@@ -165,32 +165,30 @@ std::string shownOpenName(const std::string& name) {
   return shownNameOf(parseDosPath(name), Spelling::given).path;
 }
 
-// none, or savedButLeft when a rename of `from` to `to` that worked left
-// `left` behind in the directory of `to`: the detail says so.
-Failure leftBehind(const std::string& left, const DosPath& from,
-                   const DosPath& to) {
-  if (left.empty()) return HostError::none;
-  return failureOf(HostError::savedButLeft, "rename", [&](Failure& failure) {
-    showIn(failure, from, Spelling::full);
-    showIn(failure, to, Spelling::full, true);
-    failure.detail.append("in ");
-    failure.detail.append(shownDirectoryOf(to, Spelling::full));
-    failure.detail.append(": ");
-    failure.detail.append(left);
-  });
-}
-
-// The failure `error` of the rename of `from` to `to`, with its words.
-Failure renameFailure(HostError error, const DosPath& from, const DosPath& to,
-                      CheckedRename& checked) {
+// The answer `error` of the rename of `from` to `to`, with its words;
+// savedButLeft when it worked but left `left` behind in the directory of
+// `to`: the detail says so. Where the new name was taken, the detail names
+// what stands under it as `checked`, when given, tells.
+Failure renameOutcome(HostError error, const std::string& left,
+                      const DosPath& from, const DosPath& to,
+                      CheckedRename* checked) {
+  if (error == HostError::none && !left.empty()) {
+    error = HostError::savedButLeft;
+  }
   return failureOf(error, "rename", [&](Failure& failure) {
     showIn(failure, from, Spelling::full);
     showIn(failure, to, Spelling::full, true);
+    if (error == HostError::savedButLeft) {
+      failure.detail.append("in ");
+      failure.detail.append(shownDirectoryOf(to, Spelling::full));
+      failure.detail.append(": ");
+      failure.detail.append(left);
+    }
     // The new name may stand in other case, or as a directory, which the
     // test before the rename counts as free: the message names what
     // stands.
-    if (error == HostError::alreadyExists) {
-      const std::string standing = standingEntryOf(to, checked);
+    if (error == HostError::alreadyExists && checked != nullptr) {
+      const std::string standing = standingEntryOf(to, *checked);
       if (!standing.empty()) {
         failure.detail.append(standing);
         failure.detail.append(" stands there");
@@ -207,8 +205,6 @@ std::string queuePathOf(const DosPath& packet) {
 }
 
 }  // namespace
-
-PosixFileSystem::PosixFileSystem() : PosixFileSystem(hostSpoolCalls()) {}
 
 PosixFileSystem::PosixFileSystem(SpoolCalls& spoolCalls)
     : spoolCalls_(spoolCalls) {}
@@ -365,8 +361,7 @@ Failure PosixFileSystem::rename(const DosPath& from, const DosPath& to) {
   std::string left;
   CheckedRename checked;
   const HostError error = renamePath(from, to, spoolCalls_, &left, &checked);
-  if (error == HostError::none) return leftBehind(left, from, to);
-  return renameFailure(error, from, to, checked);
+  return renameOutcome(error, left, from, to, &checked);
 }
 
 Failure PosixFileSystem::checkWritable(const DosPath& packet) {
@@ -383,8 +378,8 @@ Failure PosixFileSystem::checkWritable(const DosPath& packet) {
 
 Failure PosixFileSystem::checkRename(const DosPath& from, const DosPath& to) {
   CheckedRename checked;
-  return renameFailure(vortelin::checkRename(from, to, checked), from, to,
-                       checked);
+  return renameOutcome(vortelin::checkRename(from, to, checked), "", from, to,
+                       &checked);
 }
 
 Failure PosixFileSystem::finishQueue(const DosPath& packet,
@@ -401,7 +396,9 @@ Failure PosixFileSystem::finishQueue(const DosPath& packet,
       std::string left;
       const HostError error =
           finishWaitingPacket(packet, waiting, to, spoolCalls_, &left);
-      if (error == HostError::none) return leftBehind(left, packet, to);
+      if (error == HostError::none) {
+        return renameOutcome(error, left, packet, to, nullptr);
+      }
       return failureOf(error, "rename", [&](Failure& failure) {
         failure.path.append(queuePathOf(packet) + "/" + waiting.entry);
         showIn(failure, to, Spelling::full, true);

@@ -15,21 +15,22 @@ namespace vortelin {
 // never replace an existing name.
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem();
-  // Renames through `spoolCalls` instead of the host's own calls.
-  explicit PosixFileSystem(SpoolCalls& spoolCalls);
+  // Renames through `spoolCalls`: the host's own calls, or a test's.
+  explicit PosixFileSystem(SpoolCalls& spoolCalls = hostSpoolCalls());
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   // Releases the files still open.
   ~PosixFileSystem() override;
 
-  Failure open(const DosPath& name, FileHandle& file) override;
+  // Opens `name` as openConfig() does for a run without rights over other
+  // users' files, whatever the run's rights: how a test holds a file open.
+  Failure open(const DosPath& name, FileHandle& file);
   Failure openConfig(const DosPath& name, FileHandle& file) override;
   Failure read(FileHandle file, std::span<char> buffer,
                std::size_t& count) override;
   Failure close(FileHandle file) override;
   Failure closeAll() override;
-  // The names given to open() of the files still open.
+  // The names given to open() or openConfig() of the files still open.
   std::vector<std::string> openNames() const;
   Failure probe(const DosPath& name, FileKind kind) override;
   Failure heldOpen(const DosPath& name) override;

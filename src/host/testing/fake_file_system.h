@@ -78,7 +78,7 @@ class FakeFileSystem : public FileSystem {
   Failure openConfig(const DosPath& name, FileHandle& file) override {
     return open(name, file);
   }
-  Failure open(const DosPath& name, FileHandle& file) override {
+  Failure open(const DosPath& name, FileHandle& file) {
     if (HostError fault = takeFault(Op::open); fault != HostError::none) {
       return fault;
     }
