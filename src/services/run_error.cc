@@ -1,102 +1,58 @@
 #include "services/run_error.h"
 
+#include <iterator>
+
 namespace vortelin {
 namespace {
 
-// The failures of the device itself raise the same number everywhere, and
-// so does another holder's lock: the cause outranks the operation.
-ErrorCode deviceNumberFor(HostError error) {
-  switch (error) {
-    case HostError::sharingOrLock:
-    case HostError::writeProtected:
-      return errc::permissionDenied;
-    case HostError::driveNotReady:
-      return errc::diskNotReady;
-    case HostError::unknownMedia:
-      return errc::diskMediaError;
-    case HostError::deviceFailure:
-      return errc::deviceIoError;
-    default:
-      return 0;
-  }
-}
-
-ErrorCode openConfigNumberFor(HostError error) {
-  switch (error) {
-    case HostError::pathNotFound:
-      return errc::pathNotFound;
-    case HostError::accessDenied:
-    case HostError::unreadable:
-    case HostError::isDirectory:
-    case HostError::notRegularFile:
-    case HostError::untrustedFile:
-      return errc::pathFileAccessError;
-    case HostError::noCurrentDirectory:
-      return errc::deviceUnavailable;
-    case HostError::noMemory:
-      return errorNumberFor(MemoryUse::workspace);
-    default:
-      // A missing file, and every refusal without a number of its own.
-      return errc::fileNotFound;
-  }
-}
-
-ErrorCode renameNumberFor(HostError error) {
-  switch (error) {
-    case HostError::notFound:
-      return errc::fileNotFound;
-    case HostError::pathNotFound:
-    case HostError::unsafeLink:  // as a directory of the path that is not
-      return errc::pathNotFound;
-    case HostError::alreadyExists:
-    case HostError::accessDenied:
-    case HostError::unreadable:
-    case HostError::isDirectory:
-      return errc::fileAlreadyExists;
-    case HostError::crossDevice:
-      return errc::renameAcrossDisks;
-    case HostError::noSuchDrive:
-    case HostError::noCurrentDirectory:
-      return errc::deviceUnavailable;
-    case HostError::aboveRoot:
-      return errc::badFileName;
-    case HostError::heldOpen:
-      return errc::fileAlreadyOpen;
-    case HostError::stashUnusable:
-      return errc::pathFileAccessError;
-    default:
-      // A full disk among them.
-      return errc::illegalFunctionCall;
-  }
-}
+// The number each answer of the host (a row, in the order of
+// HostError::Kind) raises in each operation (a column, in the order of
+// HostOperation), 0 for none. The failures of the device itself raise the
+// same number everywhere, and so does another holder's lock where a file
+// is opened or renamed: the cause outranks the operation. The existence
+// test takes every other refusal for "absent", and the output a refused
+// write for one that is simply lost. Opening VORTELIN.DAT takes a missing
+// file, and every refusal without a number of its own, for 53; the rename,
+// a full disk among them, for 5.
+// clang-format off
+constexpr ErrorCode numbers[][5] = {
+    // open read exists rename output
+    {0,    0,   0,     0,     0},   // none
+    {0,    0,   0,     0,     0},   // savedButLeft
+    {53,   75,  0,     53,    0},   // notFound
+    {76,   75,  0,     76,    0},   // pathNotFound
+    {53,   75,  0,     58,    0},   // alreadyExists
+    {75,   75,  0,     58,    0},   // accessDenied
+    {75,   75,  0,     58,    0},   // unreadable
+    {75,   75,  0,     58,    0},   // isDirectory
+    {75,   75,  0,     5,     0},   // notRegularFile
+    {70,   70,  0,     70,    0},   // sharingOrLock
+    {53,   75,  0,     74,    0},   // crossDevice
+    {53,   75,  0,     68,    0},   // noSuchDrive
+    {68,   75,  0,     68,    0},   // noCurrentDirectory
+    {53,   75,  0,     64,    0},   // aboveRoot
+    {53,   75,  0,     55,    0},   // heldOpen
+    {7,    75,  0,     5,     0},   // noMemory: the workspace (MemoryUse)
+    {53,   75,  0,     5,     0},   // noSpace
+    {53,   75,  0,     75,    0},   // stashUnusable
+    // A host that cannot test without opening what it should not.
+    {53,   75,  5,     5,     0},   // hostIncomplete
+    {75,   75,  0,     5,     0},   // untrustedFile
+    // As a directory of the path that is not.
+    {53,   75,  0,     76,    0},   // unsafeLink
+    {53,   75,  0,     5,     0},   // other
+    {70,   70,  70,    70,    70},  // writeProtected
+    {71,   71,  71,    71,    71},  // driveNotReady
+    {72,   72,  72,    72,    72},  // unknownMedia
+    {57,   57,  57,    57,    57},  // deviceFailure
+};
+// clang-format on
+static_assert(std::size(numbers) == HostError::deviceFailure + 1);
 
 }  // namespace
 
 ErrorCode errorNumberFor(HostOperation operation, HostError error) {
-  if (error == HostError::none || error == HostError::savedButLeft) return 0;
-  const bool lock = error == HostError::sharingOrLock;
-  if (isDeviceFailure(error) ||
-      (lock && (operation == HostOperation::openConfig ||
-                operation == HostOperation::readOrCloseConfig ||
-                operation == HostOperation::rename))) {
-    return deviceNumberFor(error);
-  }
-  switch (operation) {
-    case HostOperation::openConfig:
-      return openConfigNumberFor(error);
-    case HostOperation::readOrCloseConfig:
-      return errc::pathFileAccessError;
-    case HostOperation::exists:
-      // A host that cannot test without opening what it should not.
-      if (error == HostError::hostIncomplete) return errc::illegalFunctionCall;
-      return 0;
-    case HostOperation::output:
-      // Every refusal means "absent", or a write that is simply lost.
-      return 0;
-    case HostOperation::rename:
-      return renameNumberFor(error);
-  }
-  return errc::illegalFunctionCall;
+  return numbers[error.kind()][static_cast<int>(operation)];
 }
 
 ErrorCode errorNumberFor(MemoryUse use) {
@@ -114,10 +70,6 @@ ErrorCode errorNumberFor(NameVerdict verdict) {
       return errc::deviceUnavailable;
   }
   return errc::badFileName;
-}
-
-void raise(ErrorCode code, SourceLocation where) {
-  throw RunError{code, where, FailureCause{}};
 }
 
 void raise(ErrorCode code, const FailureCause& cause, SourceLocation where) {

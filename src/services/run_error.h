@@ -17,26 +17,16 @@ using SourceLocation = std::source_location;
 #else
 // The place of a call, for compilers whose library lacks
 // std::source_location (clang before 15 with libstdc++, used for fuzzing).
-class SourceLocation {
- public:
+struct SourceLocation {
   static constexpr SourceLocation current(
       const char* file = __builtin_FILE(),
-      const char* function = __builtin_FUNCTION(),
       std::uint_least32_t line = __builtin_LINE()) noexcept {
-    SourceLocation where;
-    where.file_ = file;
-    where.function_ = function;
-    where.line_ = line;
-    return where;
+    return {file, line};
   }
   constexpr std::uint_least32_t line() const noexcept { return line_; }
-  constexpr std::uint_least32_t column() const noexcept { return 0; }
   constexpr const char* file_name() const noexcept { return file_; }
-  constexpr const char* function_name() const noexcept { return function_; }
 
- private:
   const char* file_ = "";
-  const char* function_ = "";
   std::uint_least32_t line_ = 0;
 };
 #endif
@@ -90,7 +80,7 @@ constexpr std::string_view errorText(ErrorCode code) {
 }
 
 // The operations of the run that hand an answer of the host on as an error
-// number.
+// number: the columns, in this order, of the table in run_error.cc.
 enum class HostOperation {
   openConfig,         // opening VORTELIN.DAT
   readOrCloseConfig,  // reading or closing it (also at the end of the run)
@@ -140,11 +130,9 @@ struct RunError {
   FailureCause cause;
 };
 
-// Abandons the calling operation with RunError `code`, located at the caller.
-[[noreturn]] void raise(ErrorCode code,
-                        SourceLocation where = SourceLocation::current());
-// The same, with its cause.
-[[noreturn]] void raise(ErrorCode code, const FailureCause& cause,
+// Abandons the calling operation with RunError `code` and its cause,
+// located at the caller.
+[[noreturn]] void raise(ErrorCode code, const FailureCause& cause = {},
                         SourceLocation where = SourceLocation::current());
 // The same, with the host's failure as its cause.
 [[noreturn]] void raise(ErrorCode code, const Failure& failure,

@@ -2,116 +2,85 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace vortelin {
 namespace {
 
-// Words for an answer that no error number gave.
-std::string_view ownWordsFor(HostError::Kind kind) {
-  using enum HostError::Kind;
-  switch (kind) {
-    case none:
-      return "Success";
-    case savedButLeft:
-      return "saved, but something was left";
-    case notFound:
-      return "No such file or directory";
-    case pathNotFound:
-      return "a directory of the path does not exist";
-    case alreadyExists:
-      return "the new name is taken";
-    case accessDenied:
-    case unreadable:
-      return "Permission denied";
-    case isDirectory:
-      return "Is a directory";
-    case notRegularFile:
-      return "not a regular file";
-    case untrustedFile:
-      return "another user may have written it";
-    case unsafeLink:
-      return "a link of another user's into a directory of a different owner";
-    case sharingOrLock:
-      return "locked by another program";
-    case crossDevice:
-      return "Invalid cross-device link";
-    case noSuchDrive:
-      return "no such drive (the whole file tree is drive C:)";
-    case noCurrentDirectory:
-      return "the working directory cannot be used";
-    case aboveRoot:
-      return "the name climbs above /";
-    case heldOpen:
-      return "vortelin holds the file open";
-    case noMemory:
-      return "Cannot allocate memory";
-    case writeProtected:
-      return "Read-only file system";
-    case driveNotReady:
-      return "No medium found";
-    case unknownMedia:
-      return "Wrong medium type";
-    case deviceFailure:
-      return "Input/output error";
-    case noSpace:
-      return "No space left on device";
-    case stashUnusable:
-      return "the queue .vortelin cannot be used";
-    case hostIncomplete:
-      return "the system lacks /proc/self/fd";
-    case other:
-      break;
-  }
-  return "refused by the system";
-}
+using enum HostError::Kind;
+
+// The words for each kind of answer (in the order of HostError::Kind) when
+// no error number of the system gave it.
+constexpr std::string_view ownWords[] = {
+    "Success",                                          // none
+    "saved, but something was left",                    // savedButLeft
+    "No such file or directory",                        // notFound
+    "a directory of the path does not exist",           // pathNotFound
+    "the new name is taken",                            // alreadyExists
+    "Permission denied",                                // accessDenied
+    "Permission denied",                                // unreadable
+    "Is a directory",                                   // isDirectory
+    "not a regular file",                               // notRegularFile
+    "locked by another program",                        // sharingOrLock
+    "Invalid cross-device link",                        // crossDevice
+    "no such drive (the whole file tree is drive C:)",  // noSuchDrive
+    "the working directory cannot be used",             // noCurrentDirectory
+    "the name climbs above /",                          // aboveRoot
+    "vortelin holds the file open",                     // heldOpen
+    "Cannot allocate memory",                           // noMemory
+    "No space left on device",                          // noSpace
+    "the queue .vortelin cannot be used",               // stashUnusable
+    "the system lacks /proc/self/fd",                   // hostIncomplete
+    "another user may have written it",                 // untrustedFile
+    // unsafeLink
+    "a link of another user's into a directory of a different owner",
+    "refused by the system",  // other
+    "Read-only file system",  // writeProtected
+    "No medium found",        // driveNotReady
+    "Wrong medium type",      // unknownMedia
+    "Input/output error",     // deviceFailure
+};
+static_assert(std::size(ownWords) == deviceFailure + 1);
+
+// The kind that each error number of the system stands for; a missing name
+// (ENOENT) is told apart by the name it is about, and every other number is
+// `other`.
+constexpr struct {
+  int number;
+  HostError::Kind kind;
+} kindsOfNumbers[] = {
+    {ENOTDIR, pathNotFound},
+    {EEXIST, alreadyExists},
+    {ENOTEMPTY, alreadyExists},
+    {EACCES, accessDenied},
+    {EPERM, accessDenied},
+    {EISDIR, isDirectory},
+    {EAGAIN, sharingOrLock},
+#if EWOULDBLOCK != EAGAIN
+    {EWOULDBLOCK, sharingOrLock},
+#endif
+    {ETXTBSY, sharingOrLock},
+    {EBUSY, sharingOrLock},
+    {ENOLCK, sharingOrLock},
+    {EDEADLK, sharingOrLock},
+    {EXDEV, crossDevice},
+    {ENOMEM, noMemory},
+    {ENOSPC, noSpace},
+    {EDQUOT, noSpace},
+    {EROFS, writeProtected},
+    {ENOMEDIUM, driveNotReady},
+    {EMEDIUMTYPE, unknownMedia},
+    {EIO, deviceFailure},
+};
 
 HostError::Kind convert(int error, FailedName name) {
-  using enum HostError::Kind;
-  switch (error) {
-    case ENOENT:
-      return name == FailedName::file ? notFound : pathNotFound;
-    case ENOTDIR:
-      return pathNotFound;
-    case EEXIST:
-    case ENOTEMPTY:
-      return alreadyExists;
-    case EACCES:
-    case EPERM:
-      return accessDenied;
-    case EISDIR:
-      return isDirectory;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case ETXTBSY:
-    case EBUSY:
-    case ENOLCK:
-    case EDEADLK:
-      return sharingOrLock;
-    case EXDEV:
-      return crossDevice;
-    case ENOMEM:
-      return noMemory;
-    case ENOSPC:
-    case EDQUOT:
-      return noSpace;
-    case EROFS:
-      return writeProtected;
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-      return driveNotReady;
-#endif
-#ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE:
-      return unknownMedia;
-#endif
-    case EIO:
-      return deviceFailure;
-    default:
-      return other;
+  if (error == ENOENT)
+    return name == FailedName::file ? notFound : pathNotFound;
+  for (const auto& row : kindsOfNumbers) {
+    if (row.number == error) return row.kind;
   }
+  return other;
 }
 
 }  // namespace
@@ -129,7 +98,7 @@ std::string_view reasonFor(HostError error) {
     const char* description = ::strerrordesc_np(number);
     return description != nullptr ? description : std::string_view();
   }
-  return ownWordsFor(error.kind());
+  return ownWords[error.kind()];
 }
 
 std::string reasonOf(int error) {
