@@ -1,7 +1,87 @@
 #include "host/failure.h"
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
 namespace vortelin {
+
 namespace {
+
+using enum HostError::Kind;
+
+// The words for each kind of answer (in the order of HostError::Kind) when
+// no error number of the system gave it.
+constexpr std::string_view ownWords[] = {
+    "Success",                                          // none
+    "saved, but something was left",                    // savedButLeft
+    "No such file or directory",                        // notFound
+    "a directory of the path does not exist",           // pathNotFound
+    "the new name is taken",                            // alreadyExists
+    "Permission denied",                                // accessDenied
+    "Permission denied",                                // unreadable
+    "Is a directory",                                   // isDirectory
+    "not a regular file",                               // notRegularFile
+    "locked by another program",                        // sharingOrLock
+    "Invalid cross-device link",                        // crossDevice
+    "no such drive (the whole file tree is drive C:)",  // noSuchDrive
+    "the working directory cannot be used",             // noCurrentDirectory
+    "the name climbs above /",                          // aboveRoot
+    "vortelin holds the file open",                     // heldOpen
+    "Cannot allocate memory",                           // noMemory
+    "No space left on device",                          // noSpace
+    "the queue .vortelin cannot be used",               // stashUnusable
+    "the system lacks /proc/self/fd",                   // hostIncomplete
+    "another user may have written it",                 // untrustedFile
+    // unsafeLink
+    "a link of another user's into a directory of a different owner",
+    "refused by the system",  // other
+    "Read-only file system",  // writeProtected
+    "No medium found",        // driveNotReady
+    "Wrong medium type",      // unknownMedia
+    "Input/output error",     // deviceFailure
+};
+static_assert(std::size(ownWords) == deviceFailure + 1);
+
+// The kind that each error number of the system stands for; a missing name
+// (ENOENT) is told apart by the name it is about, and every other number is
+// `other`.
+constexpr struct {
+  int number;
+  HostError::Kind kind;
+} kindsOfNumbers[] = {
+    {ENOTDIR, pathNotFound},
+    {EEXIST, alreadyExists},
+    {ENOTEMPTY, alreadyExists},
+    {EACCES, accessDenied},
+    {EPERM, accessDenied},
+    {EISDIR, isDirectory},
+    {EAGAIN, sharingOrLock},
+#if EWOULDBLOCK != EAGAIN
+    {EWOULDBLOCK, sharingOrLock},
+#endif
+    {ETXTBSY, sharingOrLock},
+    {EBUSY, sharingOrLock},
+    {ENOLCK, sharingOrLock},
+    {EDEADLK, sharingOrLock},
+    {EXDEV, crossDevice},
+    {ENOMEM, noMemory},
+    {ENOSPC, noSpace},
+    {EDQUOT, noSpace},
+    {EROFS, writeProtected},
+    {ENOMEDIUM, driveNotReady},
+    {EMEDIUMTYPE, unknownMedia},
+    {EIO, deviceFailure},
+};
+
+HostError::Kind convert(int error, FailedName name) {
+  if (error == ENOENT)
+    return name == FailedName::file ? notFound : pathNotFound;
+  for (const auto& row : kindsOfNumbers) {
+    if (row.number == error) return row.kind;
+  }
+  return other;
+}
 
 std::string pathOfParts(const DosPath& name, std::size_t count,
                         Spelling spelling) {
@@ -21,6 +101,27 @@ std::string pathOfParts(const DosPath& name, std::size_t count,
 }
 
 }  // namespace
+
+HostError hostErrorOf(int error, FailedName name) {
+  return HostError{convert(error, name), error};
+}
+
+std::string_view reasonFor(HostError error) {
+  const int number = error.number();
+  if (number != 0 && (convert(number, FailedName::file) == error.kind() ||
+                      convert(number, FailedName::directory) == error.kind())) {
+    // strerror would follow LC_MESSAGES once a locale is set; the
+    // description is the same in every locale.
+    const char* description = ::strerrordesc_np(number);
+    return description != nullptr ? description : std::string_view();
+  }
+  return ownWords[error.kind()];
+}
+
+std::string reasonOf(int error) {
+  if (const char* description = ::strerrordesc_np(error)) return description;
+  return "Unknown error " + std::to_string(error);
+}
 
 std::string linuxPathOf(const DosPath& name, Spelling spelling) {
   return pathOfParts(name, name.parts.size(), spelling);

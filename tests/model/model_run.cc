@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dos/dos_path.h"
-#include "host/posix/host_error.h"
+#include "host/failure.h"
 #include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"
 #include "host/waiting_packet.h"

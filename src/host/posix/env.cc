@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "host/failure.h"
 #include "host/posix/clock.h"
 #include "host/posix/file_system.h"
-#include "host/posix/host_error.h"
 #include "host/posix/terminal.h"
 
 namespace vortelin {

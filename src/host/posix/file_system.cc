@@ -14,7 +14,6 @@
 
 #include "dos/dos_path.h"
 #include "host/failure.h"
-#include "host/posix/host_error.h"
 #include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
 #include "host/posix/rename_no_replace.h"

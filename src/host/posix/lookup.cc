@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dos/dos_path.h"
-#include "host/posix/host_error.h"
+#include "host/failure.h"
 
 namespace vortelin {
 namespace {

@@ -15,7 +15,6 @@
 #include "dos/dos_path.h"
 #include "host/failure.h"
 #include "host/file_system.h"
-#include "host/posix/host_error.h"
 
 namespace vortelin {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "dos/dos_path.h"
-#include "host/posix/host_error.h"
+#include "host/failure.h"
 #include "host/posix/lookup.h"
 
 namespace vortelin {

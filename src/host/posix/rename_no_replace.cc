@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/posix/host_error.h"
+#include "host/failure.h"
 #include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
 
