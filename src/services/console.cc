@@ -26,12 +26,6 @@ std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-bool holdsControlCode(const Text& text) {
-  return std::any_of(text.begin(), text.end(), [](char ch) {
-    return static_cast<unsigned char>(ch) < 32;
-  });
-}
-
 // The column behind the tab that starts at `column`: the next one after a
 // multiple of 8, at least one further on.
 long columnAfterTab(long column) {
@@ -57,24 +51,12 @@ Console::Console(StandardOutput& output)
 void Console::clearScreen() {
   if (terminal_) touchTerminal();
   blankAll();
-  finishOperation();
+  sendDrawing(false);
 }
 
-void Console::printText(const Text& text) {
-  if (terminal_) {
-    writeOnScreen(text, false);
-  } else {
-    writeRedirected(text, false);
-  }
-}
+void Console::printText(const Text& text) { print(text, false); }
 
-void Console::printLine(const Text& text) {
-  if (terminal_) {
-    writeOnScreen(text, true);
-  } else {
-    writeRedirected(text, true);
-  }
-}
+void Console::printLine(const Text& text) { print(text, true); }
 
 int Console::cursorRow() const {
   if (column_ <= width_) return row_;
@@ -90,7 +72,7 @@ void Console::moveCursor(CursorPos position) {
   }
   row_ = position.row;
   column_ = position.column;
-  finishOperation();
+  sendDrawing(false);
 }
 
 void Console::release() {
@@ -99,7 +81,6 @@ void Console::release() {
   sendDrawing(true);
   touched_ = false;
   terminalRow_ = terminalColumn_ = 0;
-  lastRestoreText_.clear();
   output_.setRestoreText({});
 }
 
@@ -111,28 +92,29 @@ unsigned char& Console::cellAt(int row, int column) {
   return cells_[static_cast<std::size_t>(row - 1) * width_ + (column - 1)];
 }
 
-void Console::writeOnScreen(const Text& text, bool endLine) {
+void Console::print(const Text& text, bool endLine) {
+  if (!terminal_) {
+    writeRedirected(text, endLine);
+    return;
+  }
   if (text.empty() && !endLine) return;
   touchTerminal();
   const long length = static_cast<long>(text.size());
   if (column_ - 1 + length > width_ && column_ != 1) lineEnd();
-  if (column_ - 1 + length <= width_ && !holdsControlCode(text)) {
-    placeRun(text);
-  } else {
-    for (char ch : text) writeCharacter(static_cast<unsigned char>(ch));
-  }
+  for (char ch : text) writeCharacter(static_cast<unsigned char>(ch));
   if (endLine) lineEnd();
-  finishOperation();
+  sendDrawing(false);
 }
 
 void Console::writeRedirected(const Text& text, bool endLine) {
   std::string bytes;
   bytes.reserve(text.size() + 4);
-  const long length = static_cast<long>(text.size());
-  if (outputColumn_ - 1 + length > width_ && outputColumn_ != 1) {
+  const auto newLine = [&] {
     bytes += "\r\n";
     outputColumn_ = 1;
-  }
+  };
+  const long length = static_cast<long>(text.size());
+  if (outputColumn_ - 1 + length > width_ && outputColumn_ != 1) newLine();
   for (char ch : text) {
     switch (static_cast<unsigned char>(ch)) {
       case 0:
@@ -145,8 +127,7 @@ void Console::writeRedirected(const Text& text, bool endLine) {
         break;
       case '\n':
       case '\r':
-        bytes += "\r\n";
-        outputColumn_ = 1;
+        newLine();
         break;
       case '\v':
       case '\f':
@@ -159,10 +140,7 @@ void Console::writeRedirected(const Text& text, bool endLine) {
         break;
     }
   }
-  if (endLine) {
-    bytes += "\r\n";
-    outputColumn_ = 1;
-  }
+  if (endLine) newLine();
   if (bytes.empty()) return;
   // A refused or short write is no failure of the run; a failing device is.
   if (const ErrorCode code =
@@ -226,20 +204,12 @@ void Console::placeGlyph(unsigned char code) {
   if (column_ > width_) lineEnd();
   positionTerminal(row_, column_);
   cellAt(row_, column_) = code;
-  drawGlyph(code);
+  // Every cell goes through the glyph table, so that no byte of a text can
+  // reach the terminal as a control sequence.
+  unsent_ += cp437Glyph(code, utf8_);
   ++column_;
   // In the last column the terminal's own wrap is pending, which no two
   // terminals treat alike; the next glyph is positioned afresh.
-  terminalColumn_ = column_ <= width_ ? column_ : 0;
-  if (terminalColumn_ == 0) terminalRow_ = 0;
-}
-
-void Console::placeRun(const Text& text) {
-  if (text.empty()) return;
-  positionTerminal(row_, column_);
-  std::copy(text.begin(), text.end(), &cellAt(row_, column_));
-  for (char ch : text) drawGlyph(static_cast<unsigned char>(ch));
-  column_ += static_cast<int>(text.size());
   terminalColumn_ = column_ <= width_ ? column_ : 0;
   if (terminalColumn_ == 0) terminalRow_ = 0;
 }
@@ -313,14 +283,6 @@ void Console::positionTerminal(int row, int column) {
   terminalColumn_ = column;
 }
 
-void Console::drawGlyph(unsigned char code) {
-  // Every cell goes through the glyph table, so that no byte of a text can
-  // reach the terminal as a control sequence.
-  unsent_ += cp437Glyph(code, utf8_);
-}
-
-void Console::finishOperation() { sendDrawing(false); }
-
 void Console::sendDrawing(bool releasing) {
   if (!touched_) return;
   for (;;) {
@@ -337,9 +299,9 @@ void Console::sendDrawing(bool releasing) {
       bytes += shownRowsText();
       terminalRow_ = terminalColumn_ = 0;
     }
-    std::string restore = restoreText();
+    const std::string restore = restoreText();
     if (releasing) bytes += restore;
-    publishRestoreText(std::move(restore));
+    output_.setRestoreText(restore);
     // Drawing on the terminal never fails the run; what it refuses is lost.
     // An operation that draws nothing still finds out whether the terminal
     // has lost the screen.
@@ -407,12 +369,6 @@ std::string Console::shownRowsText() const {
     if (last < terminalColumns_) text += eraseToLineEnd;
   }
   return text;
-}
-
-void Console::publishRestoreText(std::string restore) {
-  if (restore == lastRestoreText_) return;
-  output_.setRestoreText(restore);
-  lastRestoreText_ = std::move(restore);
 }
 
 std::string Console::restoreText() const {

@@ -58,11 +58,10 @@ class Console {
   unsigned char cell(int row, int column) const;
 
  private:
-  void writeOnScreen(const Text& text, bool endLine);
+  void print(const Text& text, bool endLine);
   void writeRedirected(const Text& text, bool endLine);
   void writeCharacter(unsigned char code);
   void placeGlyph(unsigned char code);
-  void placeRun(const Text& text);
   void lineEnd();
   void scrollTextArea();
   void blankAll();
@@ -71,15 +70,12 @@ class Console {
   void touchTerminal();
   void takeTerminalSize();
   void positionTerminal(int row, int column);
-  void drawGlyph(unsigned char code);
-  void finishOperation();
   void sendDrawing(bool releasing);
   void followCursor();
   void keepLastLineInSight();
   std::string setupText() const;
   std::string shownRowsText() const;
   std::string restoreText() const;
-  void publishRestoreText(std::string restore);
 
   StandardOutput& output_;
   bool terminal_ = false;
@@ -97,7 +93,6 @@ class Console {
   int terminalColumn_ = 0;
   std::string unsent_;  // drawn by the current operation, sent at its end
   int unsentBells_ = 0;
-  std::string lastRestoreText_;
   unsigned drawnFor_ = 0;  // the terminal's generation that was drawn on
   bool redrawWhole_ = false;
   // What the terminal shows of the grid: the columns 1 to shownColumns_ of
