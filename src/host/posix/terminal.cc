@@ -132,6 +132,24 @@ void writeLine(bool journal, NotePriority priority, std::string_view prefix,
   line.flush();
 }
 
+class PosixStandardError : public StandardError {
+ public:
+  void note(NotePriority priority, std::string_view text) override {
+    writeLine(journal_, priority, "vortelin: ", text);
+  }
+  void line(NotePriority priority, std::string_view text) override {
+    writeLine(journal_, priority, "", text);
+  }
+  bool showsScreen() const override { return showsScreen_; }
+  bool isJournalStream() const override { return journal_; }
+
+ private:
+  // Both tested once, when made.
+  bool journal_ = namedByJournalStream(STDERR_FILENO);
+  // Both descriptors are terminals, the same one.
+  bool showsScreen_ = sameTerminal(STDOUT_FILENO, STDERR_FILENO);
+};
+
 void readOneByte() {
   char key;
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
@@ -282,18 +300,6 @@ void PosixStandardOutput::setRestoreText(std::string_view bytes) {
 void writeRestoreText() noexcept {
   const RestoreBuffer& buffer = restoreBuffers[publishedBuffer.load()];
   writeAll(STDOUT_FILENO, {buffer.bytes, buffer.length});
-}
-
-PosixStandardError::PosixStandardError()
-    : journal_(namedByJournalStream(STDERR_FILENO)),
-      showsScreen_(sameTerminal(STDOUT_FILENO, STDERR_FILENO)) {}
-
-void PosixStandardError::note(NotePriority priority, std::string_view text) {
-  writeLine(journal_, priority, "vortelin: ", text);
-}
-
-void PosixStandardError::line(NotePriority priority, std::string_view text) {
-  writeLine(journal_, priority, "", text);
 }
 
 StandardError& posixStandardError() {
