@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/line_reader.h"
+#include "config/load_config.h"
 #include "host/testing/fake_file_system.h"
 #include "services/testing/failing_allocation.h"
 #include "services/testing/failure_code.h"

@@ -1,4 +1,4 @@
-#include "config/line_reader.h"
+#include "config/load_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "config/load_config.h"
 
-#include "config/line_reader.h"
+#include <new>
+#include <span>
+
 #include "dos/dos_path.h"
 #include "services/run_error.h"
 #include "services/text.h"
@@ -8,21 +10,16 @@
 namespace vortelin {
 namespace {
 
+constexpr std::size_t bufferSize = 4096;
+constexpr int nul = 0x00;
+constexpr int lf = 0x0A;
+constexpr int cr = 0x0D;
+constexpr int endMark = 0x1A;
+
 Text directoryOf(const Text& line) {
   // Only the backslash ends a directory: "C:" and "C:/PKT/" get one too.
   if (line.empty() || line.back() == '\\') return line;
   return joinText(line, "\\");
-}
-
-Text baseNameOf(const Text& line) {
-  const std::size_t period = line.find('.');
-  if (period == Text::npos) return line;
-  return leftText(line, static_cast<int>(period));
-}
-
-Text extensionOf(const Text& line) {
-  if (line.size() <= maxExtensionLength) return line;
-  return leftText(line, static_cast<int>(maxExtensionLength));
 }
 
 // The cause of `failure`, raised while line `lineNumber` (1 to 4) was read
@@ -73,6 +70,92 @@ FailureCause lineCauseOf(const RunError& failure, int lineNumber, bool sawLf,
 
 }  // namespace
 
+void LineReader::open(std::string_view name) {
+  // The buffer comes first, so that a failure here leaves nothing open.
+  try {
+    buffer_ = std::make_unique<char[]>(bufferSize);
+  } catch (const std::bad_alloc&) {
+    raise(errorNumberFor(MemoryUse::workspace),
+          FailureCause{"no memory to read ", name, " with"});
+  }
+  raiseHostFailure(HostOperation::openConfig,
+                   files_.openConfig(parseDosPath(name), file_));
+  isOpen_ = true;
+  atEnd_ = false;
+  putBack_ = noByte;
+  bufferFill_ = bufferPos_ = 0;
+  consumed_ = 0;
+  stoppedAtBound_ = false;
+}
+
+Text LineReader::readLine() {
+  int byte = nextByte();
+  // The causes of the reader's failures are its caller's to word: it
+  // knows which line of which file was read.
+  if (byte == endOfFile) raise(errc::inputPastEndOfFile);
+  Text line;
+  // The byte before in the file, NULs included: only a CR right behind an
+  // LF of this line stays in the line.
+  int previous = noByte;
+  for (; byte != endOfFile; previous = byte, byte = nextByte()) {
+    if (byte == nul) continue;
+    if (byte == cr && previous != lf) {
+      // The line has ended: at the bound, an LF after it is left for the
+      // next line, which then stops there.
+      const int after = consumed_ == maxBytesRead ? endOfFile : nextByte();
+      if (after != lf && after != endOfFile) putBack_ = after;
+      sawCrEnd_ = true;
+      break;
+    }
+    if (line.size() == maxLineLength) raise(errc::illegalFunctionCall);
+    line.push_back(static_cast<char>(byte));
+  }
+  return line;
+}
+
+void LineReader::close() {
+  if (!isOpen_) return;
+  // The host releases the handle even when it reports a failure, so the
+  // reader counts as closed either way.
+  isOpen_ = false;
+  atEnd_ = true;
+  buffer_.reset();
+  raiseHostFailure(HostOperation::readOrCloseConfig, files_.close(file_));
+}
+
+int LineReader::nextByte() {
+  // A byte put back was read before the end: a reader at its end has none.
+  if (atEnd_) return endOfFile;
+  if (putBack_ != noByte) {
+    const int byte = putBack_;
+    putBack_ = noByte;
+    return byte;
+  }
+  if (consumed_ == maxBytesRead) {
+    stoppedAtBound_ = true;
+    raise(errc::illegalFunctionCall);
+  }
+  if (bufferPos_ == bufferFill_) {
+    std::size_t count = 0;
+    raiseHostFailure(
+        HostOperation::readOrCloseConfig,
+        files_.read(file_, std::span<char>(buffer_.get(), bufferSize), count));
+    bufferFill_ = count;
+    bufferPos_ = 0;
+    if (count == 0) {
+      atEnd_ = true;
+      return endOfFile;
+    }
+  }
+  const int byte = static_cast<unsigned char>(buffer_[bufferPos_++]);
+  ++consumed_;
+  if (byte == endMark) {
+    atEnd_ = true;
+    return endOfFile;
+  }
+  return byte;
+}
+
 PacketConfig loadConfig(FileSystem& files) {
   LineReader reader(files);
   reader.open(configFileName);
@@ -101,12 +184,11 @@ Text upperAscii(const Text& text) {
 }
 
 PacketConfig packetConfigOf(const Text (&lines)[4]) {
-  PacketConfig config;
-  config.packetDir = directoryOf(upperAscii(lines[0]));
-  config.baseName = baseNameOf(upperAscii(lines[1]));
-  config.firstExt = extensionOf(upperAscii(lines[2]));
-  config.secondExt = extensionOf(upperAscii(lines[3]));
-  return config;
+  // The base name ends before its first period; each extension is cut.
+  const Text base = upperAscii(lines[1]);
+  return {directoryOf(upperAscii(lines[0])), base.substr(0, base.find('.')),
+          upperAscii(lines[2]).substr(0, maxExtensionLength),
+          upperAscii(lines[3]).substr(0, maxExtensionLength)};
 }
 
 }  // namespace vortelin

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 
-#include "config/line_reader.h"
 #include "host/testing/fake_file_system.h"
 #include "services/testing/failure_code.h"
 

@@ -24,16 +24,16 @@ bool acceptable(char c) {
 }
 
 // The full form of one part, upper case, with a period put in before a
-// ninth character of the name. The fault when the part holds a second
-// period: one of its own (secondPeriod), or one after a base name longer
-// than eight characters (longBase).
+// ninth character of the name, written to the empty `full` (whose length
+// is the base name's until a period stands in it). The fault when the part
+// holds a second period: one of its own (secondPeriod), or one after a base
+// name longer than eight characters (longBase).
 NameFault fullPartOf(std::string_view part, std::string& full) {
-  std::size_t baseLength = 0;
   bool hasPeriod = false;
   bool periodPutIn = false;
   NameFault fault = NameFault::none;
   for (char c : part) {
-    if (c != '.' && !hasPeriod && baseLength == maxBaseLength) {
+    if (c != '.' && !hasPeriod && full.size() == maxBaseLength) {
       full += '.';
       hasPeriod = true;
       periodPutIn = true;
@@ -43,19 +43,10 @@ NameFault fullPartOf(std::string_view part, std::string& full) {
         fault = periodPutIn ? NameFault::longBase : NameFault::secondPeriod;
       }
       hasPeriod = true;
-    } else if (!hasPeriod) {
-      ++baseLength;
     }
     full += upperCaseOf(c);
   }
   return fault;
-}
-
-std::size_t countedLength(const DosPath& path) {
-  std::size_t length = 2;  // the drive and its colon
-  for (const DosPart& part : path.parts) length += 1 + part.full.size();
-  if (path.parts.empty()) ++length;  // the root's "\"
-  return length;
 }
 
 }  // namespace
@@ -80,18 +71,16 @@ std::string_view entryNameOf(std::string_view part) {
 }
 
 std::string dosShortForm(std::string_view part) {
-  const std::size_t period = part.find('.');
-  const std::string_view base = part.substr(0, period);
-  const std::string_view extension = period == std::string_view::npos
-                                         ? std::string_view{}
-                                         : part.substr(period + 1);
-  if (base.size() <= maxBaseLength && extension.size() <= maxExtensionLength) {
+  const std::string_view base = part.substr(0, part.find('.'));
+  // The extension with its period; a period alone is no extension.
+  const std::string_view extension = part.substr(base.size());
+  if (base.size() <= maxBaseLength &&
+      extension.size() <= 1 + maxExtensionLength) {
     return {};
   }
   std::string shortForm(base.substr(0, maxBaseLength));
-  if (!extension.empty()) {
-    shortForm += '.';
-    shortForm += extension.substr(0, maxExtensionLength);
+  if (extension.size() > 1) {
+    shortForm += extension.substr(0, 1 + maxExtensionLength);
   }
   return shortForm;
 }
@@ -107,7 +96,6 @@ DosPath parseDosPath(std::string_view whole) {
   DosPath path;
   path.name = std::string(name);
   std::string_view rest = name;
-  path.drive = hostDrive;
   if (rest.size() >= 2 && rest[1] == ':') {
     path.drive = upperCaseOf(rest[0]);
     rest.remove_prefix(2);
@@ -162,7 +150,7 @@ DosPath parseDosPath(std::string_view whole) {
     }
     path.parts.emplace_back(std::string(part), std::move(full));
   }
-  if (countedLength(path) > maxFullNameLength) {
+  if (fullFormText(path).size() > maxFullNameLength) {
     fail(NameVerdict::badName, NameFault::tooLong);
   }
   return path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
@@ -23,11 +24,7 @@ constexpr char upperCaseOf(char c) {
 
 // Whether `a` and `b` are the same name without regard to case.
 constexpr bool sameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upperCaseOf(a[i]) != upperCaseOf(b[i])) return false;
-  }
-  return true;
+  return std::ranges::equal(a, b, {}, upperCaseOf, upperCaseOf);
 }
 
 // `name` with every letter in upper case, but for those whose bit is set in
@@ -72,7 +69,6 @@ std::string dosShortForm(std::string_view part);
 // the part is read: its entry name, whether that can name an entry at all
 // (no "/" and no NUL, at most NAME_MAX bytes), and its DOS short form.
 struct EntryName {
-  EntryName() = default;
   explicit EntryName(std::string_view part);
 
   std::string text;       // entryNameOf(part)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/packet_config.h"
+#include "config/load_config.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/packet_config.h"
+#include "config/load_config.h"
 #include "dos/dos_path.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
