@@ -9,7 +9,6 @@
 #include "config/load_config.h"
 #include "driver/dry_run_file_system.h"
 #include "driver/finish_waiting.h"
-#include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/outside_bytes.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "dos/dos_path.h"
-#include "driver/name_fault_text.h"
 #include "driver/save_packet.h"
 #include "host/failure.h"
 #include "services/run_error.h"

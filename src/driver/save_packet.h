@@ -10,6 +10,7 @@
 #include "host/env.h"
 #include "host/file_system.h"
 #include "services/console.h"
+#include "services/run_error.h"
 #include "services/text.h"
 
 namespace vortelin {
@@ -112,6 +113,11 @@ bool testRefused(HostError answer);
 // nothing behind the link is looked at for the spelling of its parts.
 std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,
                             const Failure& answer);
+
+// Why `name` is no DOS name, in plain words, for the cause of the failure
+// its verdict raises ("the character ':' is not allowed in a DOS name");
+// empty for a name that passes DOS's checks.
+FailureCause nameFaultText(const DosPath& name);
 
 // Renames the file `from` to `to`, never replacing an existing name. Both
 // are checked in full form first, the old one first: the verdict of its
