@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/check_config.h"
 #include "driver/command_line.h"
+#include "driver/dry_run.h"
 #include "driver/run_driver.h"
 #include "host/env.h"
 #include "host/posix/shown_name.h"

@@ -1,4 +1,4 @@
-#include "driver/dry_run_file_system.h"
+#include "driver/dry_run.h"
 
 #include <gtest/gtest.h>
 

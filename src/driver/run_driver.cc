@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "config/load_config.h"
-#include "driver/dry_run_file_system.h"
+#include "driver/dry_run.h"
 #include "driver/finish_waiting.h"
 #include "driver/save_packet.h"
 #include "services/memory_reserve.h"
