@@ -18,36 +18,17 @@ bool takeNumber(std::string_view& text, unsigned long long& number) {
   return true;
 }
 
-// "u<host>.<pid>.<tag>+<from>[+<to>]": the tag and the names, split at
-// '+', which neither a host nor a packet name holds.
-bool parseUniqueEntry(std::string_view name, WaitingPacket& waiting) {
-  const auto firstPlus = name.find('+');
-  if (firstPlus == name.npos) return false;
-  std::string_view tag = name.substr(1, firstPlus - 1);
-  std::string_view rest = name.substr(firstPlus + 1);
+// The <host> of a tag "<host>.<pid>.<chance>" (<pid> digits, <chance> 16
+// bytes); empty for any other tag.
+std::string_view hostOfTag(std::string_view tag) {
   const auto chanceDot = tag.rfind('.');
-  if (chanceDot == tag.npos || tag.size() - chanceDot - 1 != 16) return false;
+  if (chanceDot == tag.npos || tag.size() - chanceDot - 1 != 16) return {};
   const auto processDot = tag.rfind('.', chanceDot - 1);
-  if (processDot == tag.npos || processDot == 0 ||
-      processDot + 1 == chanceDot) {
-    return false;
-  }
+  if (processDot == tag.npos || processDot + 1 == chanceDot) return {};
   for (std::size_t at = processDot + 1; at < chanceDot; ++at) {
-    if (tag[at] < '0' || tag[at] > '9') return false;
+    if (tag[at] < '0' || tag[at] > '9') return {};
   }
-  std::string_view meantFor;
-  if (const auto plus = rest.find('+'); plus != rest.npos) {
-    meantFor = rest.substr(plus + 1);
-    rest = rest.substr(0, plus);
-    if (meantFor.empty() || meantFor.find('+') != meantFor.npos) return false;
-  }
-  if (rest.empty()) return false;
-  waiting = WaitingPacket{};
-  waiting.entry = name;
-  waiting.takenFrom = rest;
-  waiting.meantFor = meantFor;
-  waiting.takenOn = tag.substr(0, processDot);
-  return true;
+  return tag.substr(0, processDot);
 }
 
 }  // namespace
@@ -71,36 +52,42 @@ std::string uniqueQueueEntry(std::string_view host, long long process,
 
 bool parseQueueEntry(std::string_view name, WaitingPacket& waiting) {
   if (name.empty()) return false;
-  if (name.front() == 'u') return parseUniqueEntry(name, waiting);
   const char form = name.front();
   std::string_view rest = name.substr(1);
-  if (form != 'q' && form != 'c' && form != 'l') return false;
-  unsigned long long number = 0;
-  if (!takeNumber(rest, number)) return false;
-  unsigned long long links = 0;
-  if (form == 'l' && (!takeNumber(rest, links) || links == 0)) return false;
-  std::string_view meantFor;
-  if (form == 'q') {
-    if (const auto plus = rest.find('+'); plus != rest.npos) {
-      meantFor = rest.substr(plus + 1);
-      rest = rest.substr(0, plus);
-      if (meantFor.empty()) return false;
+  WaitingPacket parsed;
+  if (form == 'u') {
+    // The tag and the names, split at '+', which neither a host nor a
+    // packet name holds.
+    const auto plus = rest.find('+');
+    if (plus == rest.npos) return false;
+    parsed.takenOn = hostOfTag(rest.substr(0, plus));
+    if (parsed.takenOn.empty()) return false;
+    rest.remove_prefix(plus + 1);
+  } else if (form == 'q' || form == 'c' || form == 'l') {
+    unsigned long long links = 0;
+    if (!takeNumber(rest, parsed.serial) ||
+        (form == 'l' && (!takeNumber(rest, links) || links == 0))) {
+      return false;
+    }
+  } else {
+    return false;
+  }
+  // The old forms but "q" never named a new name: a '+' is part of the
+  // name there.
+  if (const auto plus = rest.find('+');
+      (form == 'u' || form == 'q') && plus != rest.npos) {
+    parsed.meantFor = rest.substr(plus + 1);
+    rest = rest.substr(0, plus);
+    if (parsed.meantFor.empty() ||
+        (form == 'u' && parsed.meantFor.find('+') != std::string::npos)) {
+      return false;
     }
   }
   if (rest.empty()) return false;
-  waiting = WaitingPacket{};
-  waiting.entry = name;
-  waiting.takenFrom = rest;
-  waiting.meantFor = meantFor;
-  waiting.linksWhenStaged = links;
+  parsed.entry = name;
+  parsed.takenFrom = rest;
+  waiting = std::move(parsed);
   return true;
-}
-
-unsigned long long queueSerialOf(std::string_view name) {
-  unsigned long long serial = 0;
-  if (name.empty() || name.front() == 'u') return 0;
-  name.remove_prefix(1);
-  return takeNumber(name, serial) ? serial : 0;
 }
 
 }  // namespace vortelin

@@ -15,9 +15,9 @@ struct WaitingPacket {
   std::string entry;      // its name in the queue
   std::string takenFrom;  // the entry of the packet directory it was taken from
   std::string meantFor;   // the name it was being given, if known
-  // For an entry staged by the version before ("l<k>-<n>-<from>"): the
-  // <n> links it had when staged. 0 for any other form.
-  unsigned long long linksWhenStaged = 0;
+  // For an entry of a numbered form of earlier versions: its number <k>.
+  // 0 for the unique form.
+  unsigned long long serial = 0;
   // For an entry of the unique form: the machine whose run took it.
   std::string takenOn;
   // When the entry was last changed (its ctime), as listed.
@@ -76,9 +76,5 @@ bool parseQueueEntry(std::string_view name, WaitingPacket& waiting);
 std::string uniqueQueueEntry(std::string_view host, long long process,
                              unsigned long long chance, std::string_view from,
                              std::string_view to);
-
-// The number <k> of a queue entry's name of a numbered form; 0 for any
-// other name.
-unsigned long long queueSerialOf(std::string_view name);
 
 }  // namespace vortelin

@@ -11,13 +11,32 @@ TEST(ParseQueueEntryTest, TheFormsOfThisVersionAndOfTheOneBefore) {
     bool parsed;
     const char* takenFrom;
     const char* meantFor;
+    const char* takenOn = "";
+    unsigned long long serial = 0;
   } cases[] = {
-      {"q1-OUTBOUND.PKT", true, "OUTBOUND.PKT", ""},
-      {"q12-OUTBOUND.PKT+OU060190.PK2", true, "OUTBOUND.PKT", "OU060190.PK2"},
-      {"c3-outbound.msg", true, "outbound.msg", ""},
-      {"l4-1-OUTBOUND", true, "OUTBOUND", ""},
+      {"uhere.7.0000000000000abc+OUTBOUND.PKT", true, "OUTBOUND.PKT", "",
+       "here"},
+      {"ua.b.7.0000000000000abc+OUTBOUND.PKT+OU060190.PKT", true,
+       "OUTBOUND.PKT", "OU060190.PKT", "a.b"},
+      {"uhere.7.0000000000000abc+OUTBOUND.PKT+X+Y", false, "", ""},
+      {"uhere.7.0000000000000abc+OUTBOUND.PKT+", false, "", ""},
+      {"uhere.7.0000000000000abc++OU060190.PKT", false, "", ""},
+      {"uhere.7.0000000000000abc", false, "", ""},
+      {"u.7.0000000000000abc+OUTBOUND.PKT", false, "", ""},
+      {"uhere..0000000000000abc+OUTBOUND.PKT", false, "", ""},
+      {"uhere.7x.0000000000000abc+OUTBOUND.PKT", false, "", ""},
+      {"uhere.7.abc+OUTBOUND.PKT", false, "", ""},
+      {"u7.0000000000000abc+OUTBOUND.PKT", false, "", ""},
+      {"q1-OUTBOUND.PKT", true, "OUTBOUND.PKT", "", "", 1},
+      {"q12-OUTBOUND.PKT+OU060190.PK2", true, "OUTBOUND.PKT", "OU060190.PK2",
+       "", 12},
+      {"q12-OUTBOUND.PKT+OU060190.PK2+X", true, "OUTBOUND.PKT",
+       "OU060190.PK2+X", "", 12},
+      {"c3-outbound.msg", true, "outbound.msg", "", "", 3},
+      {"l4-1-OUTBOUND", true, "OUTBOUND", "", "", 4},
       // The old forms never named a new name: a '+' is part of the name.
-      {"c5-A+B", true, "A+B", ""},
+      {"c5-A+B", true, "A+B", "", "", 5},
+      {"l6-2-A+B", true, "A+B", "", "", 6},
       {"q1-", false, "", ""},
       {"q1-X+", false, "", ""},
       {"q-X", false, "", ""},
@@ -36,6 +55,8 @@ TEST(ParseQueueEntryTest, TheFormsOfThisVersionAndOfTheOneBefore) {
     EXPECT_EQ(waiting.entry, c.name);
     EXPECT_EQ(waiting.takenFrom, c.takenFrom);
     EXPECT_EQ(waiting.meantFor, c.meantFor);
+    EXPECT_EQ(waiting.takenOn, c.takenOn);
+    EXPECT_EQ(waiting.serial, c.serial);
   }
 }
 

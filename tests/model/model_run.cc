@@ -46,18 +46,11 @@ int renameCode(HostError error) {
 // Finishes what waits in the queue, as a run does before its own packets:
 // 0, or the number that ends the run.
 int drainQueue(SpoolCalls& calls, int spool) {
-  std::vector<WaitingPacket> waiting;
-  Strangers strangers;
-  bool found = false;
-  {
-    PacketQueue queue(spool, calls);
-    std::string refusal;
-    HostError error = queue.openToList(&refusal);
-    found = error == HostError::none;
-    if (found) error = queue.list(waiting, strangers);
-    if (isDeviceFailure(error)) return renameCode(error);
+  QueueListing listing;
+  if (const HostError error = listQueue(spool, listing, calls)) {
+    return renameCode(error);
   }
-  for (WaitingPacket& packet : waiting) {
+  for (WaitingPacket& packet : listing.waiting) {
     if (!sameWithoutCase(packet.takenFrom, kFixedName)) continue;
     if (packet.anotherTaker) continue;  // left to the run naming it
     for (int counter = 1; counter <= 9; ++counter) {
@@ -69,24 +62,18 @@ int drainQueue(SpoolCalls& calls, int spool) {
       int code = 0;
       if (exists(calls, spool, candidate, match, code)) continue;
       if (code != 0) return code;
-      HostError error;
-      {
-        PacketQueue queue(spool, calls);
-        error = queue.open(false);
-        if (error == HostError::none)
-          error = queue.finish(packet, match.c_str());
-      }
+      const HostError error = finishQueued(spool, packet, match.c_str(), calls);
       if (error == HostError::alreadyExists) continue;  // given meanwhile
       if (error == HostError::notFound) break;          // another run's now
       if (const int number = renameCode(error)) return number;
       break;
     }
   }
-  if (found && waiting.empty() && strangers.empty()) {
+  if (listing.found && listing.refusal.empty() && listing.waiting.empty() &&
+      listing.strangers.empty()) {
     // An empty queue, left by a run killed before it took a packet, goes
-    // with the queue opened here, unless another run holds the lock.
-    PacketQueue queue(spool, calls);
-    queue.open(false, nullptr, PacketQueue::Wait::no);
+    // unless another run holds the lock.
+    tidyQueue(spool, calls);
   }
   return 0;
 }

@@ -1,73 +1,21 @@
 #include "host/posix/rename_no_replace.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
-#include <initializer_list>
+#include <new>
 #include <sstream>
-#include <string>
-#include <string_view>
 
 #include "host/failure.h"
 #include "host/posix/lookup.h"
 #include "host/posix/packet_queue.h"
 
 namespace vortelin {
-
-int SpoolCalls::renameNoReplace(int fromDirectory, const char* from,
-                                int toDirectory, const char* to) {
-  return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE);
-}
-
-int SpoolCalls::link(int fromDirectory, const char* from, int toDirectory,
-                     const char* to) {
-  return ::linkat(fromDirectory, from, toDirectory, to, 0);
-}
-
-int SpoolCalls::unlink(int directory, const char* name) {
-  return ::unlinkat(directory, name, 0);
-}
-
-int SpoolCalls::rename(int fromDirectory, const char* from, int toDirectory,
-                       const char* to) {
-  return ::renameat(fromDirectory, from, toDirectory, to);
-}
-
-int SpoolCalls::status(int directory, const char* name, struct stat& status) {
-  return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
-}
-
-int SpoolCalls::statusFollowing(int directory, const char* name,
-                                struct stat& status) {
-  return ::fstatat(directory, name, &status, 0);
-}
-
-int SpoolCalls::statusOf(int fd, struct stat& status) {
-  return ::fstat(fd, &status);
-}
-
-int SpoolCalls::makeDirectory(int directory, const char* name) {
-  return ::mkdirat(directory, name, 0700);
-}
-
-int SpoolCalls::removeDirectory(int directory, const char* name) {
-  return ::unlinkat(directory, name, AT_REMOVEDIR);
-}
-
-int SpoolCalls::openDirectory(int directory, const char* name) {
-  return ::openat(directory, name,
-                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
 
 int SpoolCalls::tryLock(int fd) {
   for (;;) {
@@ -90,12 +38,6 @@ int SpoolCalls::sync(int fd) {
     if (errno != EINTR) return -1;
   }
 }
-
-int SpoolCalls::fileSystemStatus(int fd, struct statvfs& status) {
-  return ::fstatvfs(fd, &status);
-}
-
-uid_t SpoolCalls::effectiveUser() { return ::geteuid(); }
 
 namespace {
 
@@ -138,8 +80,6 @@ std::string SpoolCalls::hostName() {
   return name;
 }
 
-pid_t SpoolCalls::processId() { return ::getpid(); }
-
 int SpoolCalls::random(std::uint64_t& bits) {
   for (;;) {
     const ssize_t got = ::getrandom(&bits, sizeof bits, 0);
@@ -148,8 +88,6 @@ int SpoolCalls::random(std::uint64_t& bits) {
   }
 }
 
-std::time_t SpoolCalls::now() { return ::time(nullptr); }
-
 void SpoolCalls::holdSignals(sigset_t& before) {
   sigset_t held;
   sigemptyset(&held);
@@ -157,10 +95,6 @@ void SpoolCalls::holdSignals(sigset_t& before) {
     sigaddset(&held, signal);
   }
   pthread_sigmask(SIG_BLOCK, &held, &before);
-}
-
-void SpoolCalls::releaseSignals(const sigset_t& before) {
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 int SpoolCalls::entries(int directory, std::vector<std::string>& names) {
@@ -176,108 +110,51 @@ int SpoolCalls::entries(int directory, std::vector<std::string>& names) {
   return -1;
 }
 
-int SpoolCalls::close(int fd) { return ::close(fd); }
-
 SpoolCalls& hostSpoolCalls() {
   static SpoolCalls calls;
   return calls;
 }
 
-namespace {
-
-// The file systems that cannot rename without replacing say so with these.
-bool noReplaceUnsupported(int error) {
-  return error == EINVAL || error == ENOSYS;
+HostError syncDirectoryOf(int directory, SpoolCalls& calls) {
+  // A descriptor of its own: the one given may be AT_FDCWD or O_PATH.
+  const int fd = calls.openDirectory(directory, ".");
+  if (fd < 0) return hostErrorOf(errno, FailedName::directory);
+  const int result = calls.sync(fd);
+  const int error = errno;
+  calls.close(fd);
+  if (result == 0 || error == EINVAL || error == ENOSYS || error == EROFS) {
+    return HostError::none;
+  }
+  return hostErrorOf(error);
 }
 
-// Without links: one rename onto `to`, found free under the lock, which
-// keeps every other run of this machine from giving a name here
-// meanwhile.
-HostError renameAtOnce(PacketQueue& queue, int fromDirectory, const char* from,
-                       int toDirectory, const char* to, SpoolCalls& calls,
-                       std::string* left) {
-  if (HostError error = queue.lockOnly(); error != HostError::none) {
-    return error;
+void tellLeft(std::string* left, int error,
+              std::initializer_list<std::string_view> what) {
+  if (left == nullptr) return;
+  try {
+    std::string told(left->empty() ? "" : "; ");
+    for (const std::string_view part : what) told.append(part);
+    left->append(told.append(": ").append(reasonOf(error)));
+  } catch (const std::bad_alloc&) {
   }
-  struct stat standing;
-  if (calls.status(toDirectory, to, standing) == 0) {
-    return HostError::alreadyExists;
-  }
-  if (errno != ENOENT) return hostErrorOf(errno);
-  if (calls.rename(fromDirectory, from, toDirectory, to) != 0) {
-    return hostErrorOf(errno);
-  }
-  int error = 0;
-  if (syncDirectoryOf(toDirectory, calls, &error) != HostError::none &&
-      left != nullptr) {
-    *left = leftBecause("the directory could not be synced", error);
-  }
-  return HostError::none;
 }
 
-HostError renameThroughQueue(int fromDirectory, const char* from,
-                             int toDirectory, const char* to, SpoolCalls& calls,
-                             std::string* left) {
-  // A packet in the queue can reach `to` only on the same device; and the
-  // lock that keeps other runs from giving names is that of the packet's
-  // own directory, so `to` must lie there too.
-  struct stat fromStatus, toStatus;
-  if (calls.status(fromDirectory, ".", fromStatus) != 0 ||
-      calls.status(toDirectory, ".", toStatus) != 0) {
-    return hostErrorOf(errno, FailedName::directory);
+void syncTellingLeft(int directory, SpoolCalls& calls, std::string* left) {
+  if (const HostError error = syncDirectoryOf(directory, calls)) {
+    tellLeft(left, error.number(), {"the directory could not be synced"});
   }
-  if (fromStatus.st_dev != toStatus.st_dev) return HostError::crossDevice;
-  if (!sameFile(fromStatus, toStatus)) return HostError::other;
-
-  PacketQueue queue(fromDirectory, calls);
-  const auto released = [&](HostError error) {
-    std::string queueLeft;
-    queue.release(&queueLeft);
-    if (left != nullptr && !queueLeft.empty()) {
-      if (!left->empty()) left->append("; ");
-      left->append(queueLeft);
-    }
-    return error;
-  };
-  if (!calls.linksWork(fromDirectory)) {
-    return released(
-        renameAtOnce(queue, fromDirectory, from, toDirectory, to, calls, left));
-  }
-  if (HostError error = queue.open(true); error != HostError::none) {
-    return error;
-  }
-  queue.adoptGivenBack(from);
-  // Only a run of this machine holding the lock gives a name here, so a
-  // `to` that is free now stays free for this run against them; a run on
-  // another machine meets the link's refusal.
-  struct stat standing;
-  if (calls.status(toDirectory, to, standing) == 0) {
-    return HostError::alreadyExists;
-  }
-  if (errno != ENOENT) return hostErrorOf(errno);
-  // Whatever stands under `from` at this moment is this run's; `from` is
-  // free for the next packet from here on.
-  std::string entry;
-  if (HostError error = queue.take(from, to, entry); error != HostError::none) {
-    return error;
-  }
-  return released(queue.name(entry, toDirectory, to, left));
 }
-
-}  // namespace
 
 HostError renameNoReplace(int fromDirectory, const char* from, int toDirectory,
                           const char* to, SpoolCalls& calls,
                           std::string* left) {
   if (calls.renameNoReplace(fromDirectory, from, toDirectory, to) == 0) {
-    int error = 0;
-    if (syncDirectoryOf(toDirectory, calls, &error) != HostError::none &&
-        left != nullptr) {
-      *left = leftBecause("the directory could not be synced", error);
-    }
+    syncTellingLeft(toDirectory, calls, left);
     return HostError::none;
   }
-  if (!noReplaceUnsupported(errno)) return hostErrorOf(errno);
+  // The file systems that cannot rename without replacing say so with
+  // these.
+  if (errno != EINVAL && errno != ENOSYS) return hostErrorOf(errno);
   return renameThroughQueue(fromDirectory, from, toDirectory, to, calls, left);
 }
 
@@ -285,9 +162,7 @@ HostError renamePath(const DosPath& from, const DosPath& to, SpoolCalls& calls,
                      std::string* left, CheckedRename* checked) {
   CheckedRename own;
   CheckedRename& held = checked != nullptr ? *checked : own;
-  if (HostError error = checkRename(from, to, held); error != HostError::none) {
-    return error;
-  }
+  if (const HostError error = checkRename(from, to, held)) return error;
   return renameNoReplace(held.from(), held.oldEntry.c_str(), held.to(),
                          to.parts.back().fullEntry.text.c_str(), calls, left);
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_path.h"
@@ -36,28 +41,49 @@ class SpoolCalls {
   virtual ~SpoolCalls() = default;
   // renameat2() with RENAME_NOREPLACE.
   virtual int renameNoReplace(int fromDirectory, const char* from,
-                              int toDirectory, const char* to);
+                              int toDirectory, const char* to) {
+    return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE);
+  }
   // linkat() without following a symbolic link.
   virtual int link(int fromDirectory, const char* from, int toDirectory,
-                   const char* to);
+                   const char* to) {
+    return ::linkat(fromDirectory, from, toDirectory, to, 0);
+  }
   // unlinkat() of a file.
-  virtual int unlink(int directory, const char* name);
+  virtual int unlink(int directory, const char* name) {
+    return ::unlinkat(directory, name, 0);
+  }
   // renameat(), which replaces `to`.
   virtual int rename(int fromDirectory, const char* from, int toDirectory,
-                     const char* to);
+                     const char* to) {
+    return ::renameat(fromDirectory, from, toDirectory, to);
+  }
   // fstatat() of an entry, a symbolic link as itself.
-  virtual int status(int directory, const char* name, struct stat& status);
+  virtual int status(int directory, const char* name, struct stat& status) {
+    return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
+  }
   // fstatat() of an entry, following a symbolic link.
   virtual int statusFollowing(int directory, const char* name,
-                              struct stat& status);
+                              struct stat& status) {
+    return ::fstatat(directory, name, &status, 0);
+  }
   // fstat() of an open descriptor.
-  virtual int statusOf(int fd, struct stat& status);
+  virtual int statusOf(int fd, struct stat& status) {
+    return ::fstat(fd, &status);
+  }
   // mkdirat() of a directory that only its owner can enter.
-  virtual int makeDirectory(int directory, const char* name);
+  virtual int makeDirectory(int directory, const char* name) {
+    return ::mkdirat(directory, name, 0700);
+  }
   // unlinkat() of an empty directory.
-  virtual int removeDirectory(int directory, const char* name);
+  virtual int removeDirectory(int directory, const char* name) {
+    return ::unlinkat(directory, name, AT_REMOVEDIR);
+  }
   // openat() of a directory (not through a symbolic link), for reading.
-  virtual int openDirectory(int directory, const char* name);
+  virtual int openDirectory(int directory, const char* name) {
+    return ::openat(directory, name,
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
   // flock() of `fd` for writing, without waiting: -1 and EWOULDBLOCK while
   // another open description holds it. Released when the description is
   // closed or the process ends.
@@ -68,9 +94,11 @@ class SpoolCalls {
   // fsync() of an open descriptor, a directory's included.
   virtual int sync(int fd);
   // fstatvfs() of the file system that `fd` lies on.
-  virtual int fileSystemStatus(int fd, struct statvfs& status);
+  virtual int fileSystemStatus(int fd, struct statvfs& status) {
+    return ::fstatvfs(fd, &status);
+  }
   // The effective user of the process.
-  virtual uid_t effectiveUser();
+  virtual uid_t effectiveUser() { return ::geteuid(); }
   // Whether the file system that `directory` lies on can give a file a
   // second name (link()): false only where its kind is known to have no
   // hard links (FAT), so that a file system of unknown kind is asked by
@@ -79,42 +107,42 @@ class SpoolCalls {
   // This machine's name, as gethostname() gives it.
   virtual std::string hostName();
   // The id of the process.
-  virtual pid_t processId();
+  virtual pid_t processId() { return ::getpid(); }
   // 64 bits from getrandom().
   virtual int random(std::uint64_t& bits);
   // The time of day (time()), to compare with a file's ctime.
-  virtual std::time_t now();
+  virtual std::time_t now() { return ::time(nullptr); }
   // Blocks TERM, HUP, INT and QUIT, the mask before in `before`; and sets
   // the mask back to `before`.
   virtual void holdSignals(sigset_t& before);
-  virtual void releaseSignals(const sigset_t& before);
+  virtual void releaseSignals(const sigset_t& before) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
   // The names of the entries of the directory open as `directory`, "."
   // and ".." left out.
   virtual int entries(int directory, std::vector<std::string>& names);
   // close().
-  virtual int close(int fd);
+  virtual int close(int fd) { return ::close(fd); }
 };
 
 // The host's own calls.
 SpoolCalls& hostSpoolCalls();
 
-// Holds off the terminating signals (TERM, HUP, INT, QUIT), through
-// `calls`, for as long as it lives: one that arrives meanwhile takes
-// effect, by the run's own handler, once it goes. For steps that must not
-// be parted, such as giving a file its new name and removing its old one.
-class HeldSignals {
- public:
-  explicit HeldSignals(SpoolCalls& calls) : calls_(calls) {
-    calls_.holdSignals(before_);
-  }
-  ~HeldSignals() { calls_.releaseSignals(before_); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
+// Syncs the directory `directory` (an *at() descriptor, AT_FDCWD included)
+// through `calls`, so that a name just given in it survives a power cut.
+// A file system that cannot sync a directory is taken at its word.
+HostError syncDirectoryOf(int directory, SpoolCalls& calls);
 
- private:
-  SpoolCalls& calls_;
-  sigset_t before_;
-};
+// Adds "WHAT: the system's reason for `error`" (WHAT the parts of `what`
+// one after the other) to what a save left behind, `left` (none when
+// null), after a "; " when it already tells something. Without memory it
+// stays untold.
+void tellLeft(std::string* left, int error,
+              std::initializer_list<std::string_view> what);
+
+// Syncs `directory` as syncDirectoryOf() does, for a name just given: a
+// failure is told in `left`.
+void syncTellingLeft(int directory, SpoolCalls& calls, std::string* left);
 
 // Renames the entry `from` of `fromDirectory` to `to` in `toDirectory`
 // (directory descriptors for *at() calls, entry names), never replacing an
