@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/held_output.h"
 #include "host/env.h"
 #include "services/console.h"
 #include "services/run_error.h"

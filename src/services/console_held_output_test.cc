@@ -1,9 +1,8 @@
-#include "driver/held_output.h"
+#include "services/console.h"
 
 #include <gtest/gtest.h>
 
 #include "host/testing/fake_standard_output.h"
-#include "services/console.h"
 
 namespace vortelin {
 namespace {
