@@ -144,9 +144,9 @@ class PosixStandardError : public StandardError {
   bool isJournalStream() const override { return journal_; }
 
  private:
-  // Both tested once, when made.
+  // Tested once, when made: JOURNAL_STREAM names descriptor 2's file; both
+  // descriptors are terminals, the same one.
   bool journal_ = namedByJournalStream(STDERR_FILENO);
-  // Both descriptors are terminals, the same one.
   bool showsScreen_ = sameTerminal(STDOUT_FILENO, STDERR_FILENO);
 };
 
@@ -161,24 +161,18 @@ void setModeOfAWait(const termios& mode) noexcept {
   if (waiting.load()) ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
-// While one of the run's handlers writes the restore text, no other one
-// may write it again in the middle.
-sigset_t runSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-    sigaddset(&set, signal);
-  }
-  return set;
-}
-
-struct sigaction disposition(void (*handler)(int), bool run, int flags) {
+// `handler` with `flags`, blocking the terminating signals and the stop
+// while it runs when `writesRestoreText`: while one of the run's handlers
+// writes the restore text, no other one may write it again in the middle.
+struct sigaction disposition(void (*handler)(int), bool writesRestoreText,
+                             int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  if (run) {
-    action.sa_mask = runSignals();
-  } else {
-    sigemptyset(&action.sa_mask);
+  sigemptyset(&action.sa_mask);
+  if (writesRestoreText) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+      sigaddset(&action.sa_mask, signal);
+    }
   }
   action.sa_flags = flags;
   return action;
