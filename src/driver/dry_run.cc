@@ -9,7 +9,7 @@
 #include "config/load_config.h"
 #include "driver/finish_waiting.h"
 #include "driver/save_packet.h"
-#include "host/outside_bytes.h"
+#include "host/journal.h"
 
 namespace vortelin {
 namespace {

@@ -10,7 +10,6 @@
 #include "driver/dry_run.h"
 #include "driver/finish_waiting.h"
 #include "driver/save_packet.h"
-#include "services/memory_reserve.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "host/failure.h"
-#include "host/outside_bytes.h"
+#include "host/journal.h"
 #include "services/run_error.h"
 
 namespace vortelin {

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <system_error>
 
-#include "host/outside_bytes.h"
-
 namespace vortelin {
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "host/journal.h"
-#include "host/outside_bytes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "services/cp437.h"
 #include "services/run_error.h"
+#include "services/text.h"
 
 namespace vortelin {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/testing/fake_standard_output.h"
-#include "services/cp437.h"
 #include "services/run_error.h"
 #include "services/testing/failure_code.h"
+#include "services/text.h"
 
 namespace vortelin {
 namespace {

@@ -1,6 +1,8 @@
 #include "services/run_error.h"
 
+#include <cstdlib>
 #include <iterator>
+#include <new>
 
 namespace vortelin {
 namespace {
@@ -49,6 +51,18 @@ constexpr ErrorCode numbers[][5] = {
 // clang-format on
 static_assert(std::size(numbers) == HostError::deviceFailure + 1);
 
+void* reserve = nullptr;
+
+// Called by an allocation that found no memory. It gives the reserve back
+// but lets the allocation fail all the same: had the allocation been
+// retried, the run would use the reserve up and meet the next shortage
+// with nothing left for its end.
+void onMemoryExhausted() {
+  std::free(reserve);
+  reserve = nullptr;
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 ErrorCode errorNumberFor(HostOperation operation, HostError error) {
@@ -61,15 +75,9 @@ ErrorCode errorNumberFor(MemoryUse use) {
 }
 
 ErrorCode errorNumberFor(NameVerdict verdict) {
-  switch (verdict) {
-    case NameVerdict::ok:
-      return 0;
-    case NameVerdict::badName:
-      return errc::badFileName;
-    case NameVerdict::noCurrentDirectory:
-      return errc::deviceUnavailable;
-  }
-  return errc::badFileName;
+  if (verdict == NameVerdict::ok) return 0;
+  return verdict == NameVerdict::noCurrentDirectory ? errc::deviceUnavailable
+                                                    : errc::badFileName;
 }
 
 void raise(ErrorCode code, const FailureCause& cause, SourceLocation where) {
@@ -91,6 +99,22 @@ void raiseHostFailure(HostOperation operation, const Failure& failure,
   if (const ErrorCode code = errorNumberFor(operation, failure.error)) {
     raise(code, failure, where);
   }
+}
+
+MemoryReserve::MemoryReserve() {
+  // Straight from the C library: even a failing allocation through new
+  // needs memory, for the std::bad_alloc that it throws.
+  reserve = std::malloc(size);
+  if (reserve == nullptr) return;
+  held_ = true;
+  previousHandler_ = std::set_new_handler(onMemoryExhausted);
+}
+
+MemoryReserve::~MemoryReserve() {
+  if (!held_) return;
+  std::set_new_handler(previousHandler_);
+  std::free(reserve);
+  reserve = nullptr;
 }
 
 }  // namespace vortelin

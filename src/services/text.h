@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vortelin {
 
@@ -31,5 +32,11 @@ Text joinText(const Text& first, const Text& second);
 
 // One character of code `code`; refused when code is not 0 to 255.
 Text charText(int code);
+
+// How the PC displays character `code` (code page 437), as the bytes to send
+// to a terminal: UTF-8 when `utf8` is set, otherwise ASCII with '?' for every
+// glyph outside it. Codes 0 and 32 are a blank space; 32 to 126 are ASCII.
+// Never holds a control character.
+std::string_view cp437Glyph(unsigned char code, bool utf8);
 
 }  // namespace vortelin

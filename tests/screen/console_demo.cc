@@ -8,7 +8,7 @@
 
 #include "host/posix/terminal.h"
 #include "services/console.h"
-#include "services/cp437.h"
+#include "services/text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/outside_bytes.h"
+#include "host/journal.h"
 
 namespace vortelin {
 namespace {
