@@ -17,30 +17,18 @@ namespace {
 // One key for every spelling of a name: its full form is in upper case,
 // "." and ".." resolved; where it starts is part of it.
 std::string keyOf(const DosPath& name) {
-  std::string key = name.rooted ? "/" : "";
-  key += std::to_string(name.climbs) + fullFormText(name);
-  return key;
+  return (name.rooted ? "/" : "") + std::to_string(name.climbs) +
+         fullFormText(name);
 }
 
 // Only the first four lines are read by a run; what follows never matters.
 constexpr std::size_t configLines = 4;
-constexpr std::size_t mostBytesLooked = 4 * (32766 + 2) + 1;
+constexpr std::size_t mostBytesLooked = 4 * (LineReader::maxLineLength + 2) + 1;
 constexpr char endMark = 0x1A;
 
 const char* const lineRoles[configLines] = {
     "the packet directory", "the base name", "the first extension",
     "the second extension"};
-
-// The host's words for a refusal, or "refused" where it has none.
-std::string reasonOf(const Failure& answer) {
-  return std::string(answer.reason.empty() ? "refused" : answer.reason);
-}
-
-// Whether an existence test that answered `answer` could not test the
-// packet at all, as the run counts it.
-bool untestable(const Failure& answer) {
-  return answer == HostError::unsafeLink || testRefused(answer.error);
-}
 
 std::string stopsWith(const RunError& failure) {
   return "a run stops with error " + std::to_string(failure.code);
@@ -337,7 +325,7 @@ class Checker {
     for (const DosPath& packet : packets_) {
       Failure answer;
       if (fileExists(env_.files, packet, FileKind::regular, &answer) ||
-          !untestable(answer)) {
+          !testRefused(answer.error)) {
         return true;
       }
     }
@@ -379,7 +367,7 @@ class Checker {
     try {
       Failure answer;
       if (!fileExists(dry_, packet, FileKind::regular, &answer)) {
-        if (!untestable(answer)) return say(said + "absent");
+        if (!testRefused(answer.error)) return say(said + "absent");
         ++problems_;
         untested_ = true;
         if (answer == HostError::unsafeLink) {

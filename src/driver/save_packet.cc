@@ -95,11 +95,7 @@ void noteAbsence(FileSystem& files, const DosPath& packet,
         link ? std::string(answer.detail.text())
              : "this user may not search or list " +
                    files.showDirectory(packet, Spelling::given) +
-                   " or a directory above it (" +
-                   std::string(answer.reason.empty()
-                                   ? std::string_view("refused")
-                                   : answer.reason) +
-                   ")";
+                   " or a directory above it (" + reasonOf(answer) + ")";
     state.warnings.push_back(named +
                              " cannot be tested, so it is not saved: " + why);
   }
@@ -181,6 +177,10 @@ bool testRefused(HostError answer) {
       HostError::noSuchDrive,    HostError::aboveRoot};
   return std::find(std::begin(answers), std::end(answers), answer.kind()) ==
          std::end(answers);
+}
+
+std::string reasonOf(const Failure& answer) {
+  return std::string(answer.reason.empty() ? "refused" : answer.reason);
 }
 
 std::string unsafeLinkNamed(FileSystem& files, const DosPath& packet,

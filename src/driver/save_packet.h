@@ -106,6 +106,8 @@ bool fileExists(FileSystem& files, const DosPath& name, FileKind kind,
 // does not exist, a directory or a FIFO under it, a file this user may not
 // read, another drive and a climb above the root are answers, not this.
 bool testRefused(HostError answer);
+// The host's words for the refusal `answer`, or "refused" where it has none.
+std::string reasonOf(const Failure& answer);
 
 // How a message names the packet `packet` that the existence test did not
 // test for a link on the way that the run does not follow (`answer`):
