@@ -85,19 +85,14 @@ HostError::Kind convert(int error, FailedName name) {
 
 std::string pathOfParts(const DosPath& name, std::size_t count,
                         Spelling spelling) {
-  std::string path;
-  if (!isHostDrive(name.drive)) path = std::string{name.drive, ':'};
-  if (name.rooted) path += '/';
-  for (std::size_t i = 0; i < name.climbs; ++i) path += "../";
+  std::string path = name.rooted ? "/" : "";
+  for (std::size_t i = 0; i < name.climbs; ++i) appendPathPart(path, "..");
   for (std::size_t i = 0; i < count; ++i) {
-    path +=
-        spelling == Spelling::given ? name.parts[i].given : name.parts[i].full;
-    if (i + 1 < count) path += '/';
+    appendPathPart(path, spelling == Spelling::given ? name.parts[i].given
+                                                     : name.parts[i].full);
   }
-  if (path.empty()) return ".";
-  // Climbs without a part after them name a directory: no slash at the end.
-  if (count == 0 && name.climbs > 0) path.pop_back();
-  return path;
+  if (!isHostDrive(name.drive)) return std::string{name.drive, ':'} + path;
+  return path.empty() ? "." : path;
 }
 
 }  // namespace
@@ -121,6 +116,11 @@ std::string_view reasonFor(HostError error) {
 std::string reasonOf(int error) {
   if (const char* description = ::strerrordesc_np(error)) return description;
   return "Unknown error " + std::to_string(error);
+}
+
+void appendPathPart(std::string& path, std::string_view part) {
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(part);
 }
 
 std::string linuxPathOf(const DosPath& name, Spelling spelling) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -148,8 +150,7 @@ class BoundedText {
       return;
     }
     // The mark takes the last bytes of the capacity.
-    size_ =
-        size_ < capacity - cutMark.size() ? size_ : capacity - cutMark.size();
+    size_ = std::min(size_, capacity - cutMark.size());
     copy(piece.substr(0, capacity - cutMark.size() - size_));
     copy(cutMark);
     cut_ = true;
@@ -174,21 +175,16 @@ class BoundedText {
 // `value` in decimal, for a text made without memory.
 class DecimalText {
  public:
-  explicit DecimalText(unsigned long value) noexcept {
-    std::size_t start = sizeof digits_;
-    do {
-      digits_[--start] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    start_ = start;
-  }
+  explicit DecimalText(unsigned long value) noexcept
+      : size_(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
+              digits_) {}
   operator std::string_view() const noexcept {
-    return {digits_ + start_, sizeof digits_ - start_};
+    return {digits_, static_cast<std::size_t>(size_)};
   }
 
  private:
-  char digits_[24] = {};
-  std::size_t start_ = 0;
+  char digits_[24];
+  std::ptrdiff_t size_;
 };
 
 // A host call's answer as one value, made where the call failed: its kind
@@ -264,6 +260,10 @@ enum class Spelling {
 // is ".".
 std::string linuxPathOf(const DosPath& name,
                         Spelling spelling = Spelling::given);
+
+// Appends `part` to `path`, after a "/" unless the path is empty or ends
+// in one.
+void appendPathPart(std::string& path, std::string_view part);
 
 // The Linux path of the directory that holds the name's last part.
 std::string linuxDirectoryOf(const DosPath& name,

@@ -44,15 +44,12 @@ constexpr bool isPlainByte(unsigned char byte) {
 
 // The four bytes "\xHH" that stand for `byte`, upper-case hexadecimal.
 struct EscapedByte {
-  char bytes[4];
   explicit constexpr EscapedByte(unsigned char byte)
-      : bytes{'\\', 'x', digit(byte >> 4), digit(byte & 0xF)} {}
+      : bytes{'\\', 'x', "0123456789ABCDEF"[byte >> 4],
+              "0123456789ABCDEF"[byte & 0xF]} {}
   constexpr operator std::string_view() const { return {bytes, 4}; }
 
- private:
-  static constexpr char digit(int value) {
-    return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);
-  }
+  char bytes[4];
 };
 
 // Appends `bytes` to `out` (anything with append(std::string_view)) with

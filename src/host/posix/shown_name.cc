@@ -13,11 +13,6 @@ std::string& shownFrom() {
   return directory;
 }
 
-void appendPart(std::string& path, std::string_view part) {
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(part);
-}
-
 std::string orWorking(const std::string& path) {
   return path.empty() ? "." : path;
 }
@@ -37,7 +32,7 @@ ShownName shownNameOf(const DosPath& name, Spelling spelling, LastPart last) {
     return shown;
   }
   std::string path = name.rooted ? "/" : shownFrom();
-  for (std::size_t i = 0; i < name.climbs; ++i) appendPart(path, "..");
+  for (std::size_t i = 0; i < name.climbs; ++i) appendPathPart(path, "..");
   UniqueFd directory;
   // Once a part cannot be found (or its directory not read), the rest is
   // shown as the name spells it.
@@ -50,6 +45,8 @@ ShownName shownNameOf(const DosPath& name, Spelling spelling, LastPart last) {
     UniqueFd opened;
     bool found = false;
     const bool lookedUp = isDirectory || last == LastPart::asListed;
+    // A part that no entry can be spelled as names no directory.
+    bool missing = onDisk && isDirectory && !entry.nameable;
     if (onDisk && entry.nameable && lookedUp) {
       // A directory is taken as the lookup takes it, so that a link that a
       // privileged run does not follow is not followed to name it either:
@@ -61,18 +58,16 @@ ShownName shownNameOf(const DosPath& name, Spelling spelling, LastPart last) {
                                   O_PATH | O_NOFOLLOW | O_CLOEXEC,
                                   FailedName::file, opened, &spelled);
       found = error == HostError::none;
-      if (isDirectory &&
-          (error == HostError::pathNotFound || error == HostError::notFound)) {
-        shown.missing = "no directory " + entry.text + " in " + orWorking(path);
-      }
-    } else if (onDisk && isDirectory) {
-      // A part that no entry can be spelled as names no directory.
+      missing = isDirectory && (error == HostError::pathNotFound ||
+                                error == HostError::notFound);
+    }
+    if (missing) {
       shown.missing = "no directory " + entry.text + " in " + orWorking(path);
     }
     if (!found) onDisk = false;
-    appendPart(path, found                         ? spelled
-                     : spelling == Spelling::given ? name.parts[i].given
-                                                   : name.parts[i].full);
+    appendPathPart(path, found                         ? spelled
+                         : spelling == Spelling::given ? name.parts[i].given
+                                                       : name.parts[i].full);
     if (found) directory = std::move(opened);
   }
   shown.path = orWorking(path);
