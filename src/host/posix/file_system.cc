@@ -22,12 +22,6 @@
 namespace vortelin {
 namespace {
 
-std::string modeText(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
 // Why a privileged run (runsPrivileged) must not take the file whose own
 // status (not followed through a symbolic link) is `status`, found under
 // the name `name`, for its configuration; nothing when it may. It may take
@@ -43,7 +37,6 @@ std::optional<std::string> distrustOf(const struct stat& status, uid_t runUser,
                                       std::string_view name) {
   const std::string file(name);
   const std::string fix = "chown root: " + file + "; chmod 644 " + file + ")";
-  const std::string mend = " (mend it with: " + fix;
   if (S_ISLNK(status.st_mode)) {
     return "a symbolic link, owned by " + ownerText(status.st_uid) +
            ", which a privileged run does not follow (put the file itself in "
@@ -51,15 +44,18 @@ std::optional<std::string> distrustOf(const struct stat& status, uid_t runUser,
            fix;
   }
   if (!S_ISREG(status.st_mode)) return std::nullopt;  // refused as it is
-  const std::string stands = "owned by " + ownerText(status.st_uid) +
-                             ", mode " + modeText(status.st_mode);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o",
+                static_cast<unsigned>(status.st_mode & 07777));
+  const std::string stands =
+      "owned by " + ownerText(status.st_uid) + ", mode " + mode;
   const char* refusal =
       status.st_uid != 0 && status.st_uid != runUser
           ? "; a privileged run reads only a file of root's or its own user's"
       : (status.st_mode & (S_IWGRP | S_IWOTH)) != 0
           ? "; a privileged run reads no file that group or others may write"
           : nullptr;
-  if (refusal != nullptr) return stands + refusal + mend;
+  if (refusal != nullptr) return stands + refusal + " (mend it with: " + fix;
   if (status.st_nlink != 1) {
     return stands + ", " + std::to_string(status.st_nlink) +
            " links; a privileged run reads no file with another name (make "
@@ -93,26 +89,26 @@ std::string standingEntryOf(const DosPath& to, CheckedRename& checked) {
   struct stat status;
   const mode_t type =
       ::fstat(entry.get(), &status) == 0 ? status.st_mode & S_IFMT : S_IFREG;
-  const std::string& spelling = checked.standing;
-  const std::string directoryPath = shownDirectoryOf(to, Spelling::full);
-  const std::string path = directoryPath == "." ? spelling
-                           : directoryPath == "/"
-                               ? "/" + spelling
-                               : directoryPath + "/" + spelling;
+  const std::string directory = shownDirectoryOf(to, Spelling::full);
   const char* kind = type == S_IFDIR                      ? "the directory "
                      : type == S_IFLNK                    ? "the symbolic link "
                      : type == S_IFSOCK                   ? "the socket "
                      : type == S_IFIFO                    ? "the FIFO "
                      : type == S_IFCHR || type == S_IFBLK ? "the device "
                                                           : "the file ";
-  return kind + path;
+  return kind +
+         (directory == "."   ? ""
+          : directory == "/" ? "/"
+                             : directory + "/") +
+         checked.standing;
 }
 
 // The failure `error` of `call`, on the paths that `paths(failure)` sets,
 // with the system's words for it. Without memory for the paths it has
 // only its kind to tell.
-template <typename Paths>
-Failure failureOf(HostError error, std::string_view call, Paths paths) {
+template <typename Paths = void (*)(Failure&)>
+Failure failureOf(
+    HostError error, std::string_view call, Paths paths = [](Failure&) {}) {
   Failure failure(error);
   if (error == HostError::none) return failure;
   failure.call = call;
@@ -123,10 +119,6 @@ Failure failureOf(HostError error, std::string_view call, Paths paths) {
     return Failure(error);
   }
   return failure;
-}
-
-Failure failureOf(HostError error, std::string_view call) {
-  return failureOf(error, call, [](Failure&) {});
 }
 
 // Names `name` in `failure`, as its path or, for `target`, as the new name
@@ -159,9 +151,12 @@ void showIn(Failure& failure, const DosPath& name, Spelling spelling,
   (target ? failure.target : failure.path).append(shown.path);
 }
 
-// How a message names the open file given to open() as `name`.
-std::string shownOpenName(const std::string& name) {
-  return shownNameOf(parseDosPath(name), Spelling::given).path;
+// The failure `error` of `call` on the open file given to open() as `name`.
+Failure openFileFailure(HostError error, std::string_view call,
+                        const std::string& name) {
+  return failureOf(error, call, [&name](Failure& failure) {
+    failure.path.append(shownNameOf(parseDosPath(name), Spelling::given).path);
+  });
 }
 
 // The answer `error` of the rename of `from` to `to`, with its words;
@@ -210,16 +205,12 @@ PosixFileSystem::PosixFileSystem(SpoolCalls& spoolCalls)
 
 PosixFileSystem::~PosixFileSystem() { closeAll(); }
 
-Failure PosixFileSystem::open(const DosPath& name, FileHandle& file) {
-  return openFile(name, false, file);
-}
-
 Failure PosixFileSystem::openConfig(const DosPath& name, FileHandle& file) {
-  return openFile(name, runsPrivileged(), file);
+  return open(name, file, runsPrivileged());
 }
 
-Failure PosixFileSystem::openFile(const DosPath& name, bool distrusting,
-                                  FileHandle& file) {
+Failure PosixFileSystem::open(const DosPath& name, FileHandle& file,
+                              bool distrusting) {
   const auto onName = [&name](Failure& failure) {
     showIn(failure, name, Spelling::given);
   };
@@ -234,19 +225,17 @@ Failure PosixFileSystem::openFile(const DosPath& name, bool distrusting,
     if (::fstat(looked.get(), &status) != 0) {
       return failureOf(hostErrorOf(errno), "", onName);
     }
-    std::optional<std::string> distrust;
-    try {
-      distrust = distrustOf(status, ::geteuid(), spelling);
-    } catch (const std::bad_alloc&) {
-      // Without memory to say why, the file is refused all the same.
-      return Failure(HostError::untrustedFile);
-    }
-    if (distrust) {
-      return failureOf(HostError::untrustedFile, "", [&](Failure& failure) {
-        failure.path.append(name.rooted ? "/" + spelling : spelling);
-        failure.detail.append(*distrust);
-      });
-    }
+    // Without memory to say why, the file is refused all the same.
+    bool trusted = false;
+    const Failure refusal =
+        failureOf(HostError::untrustedFile, "", [&](Failure& failure) {
+          const auto distrust = distrustOf(status, ::geteuid(), spelling);
+          trusted = !distrust;
+          if (trusted) return;
+          failure.path.append(name.rooted ? "/" + spelling : spelling);
+          failure.detail.append(*distrust);
+        });
+    if (!trusted) return refusal;
   }
   if (HostError error = openLooked(looked, FileKind::regular, opened);
       error != HostError::none) {
@@ -269,9 +258,7 @@ Failure PosixFileSystem::read(FileHandle file, std::span<char> buffer,
       return HostError::none;
     }
     if (errno != EINTR) {
-      return failureOf(hostErrorOf(errno), "read", [&](Failure& failure) {
-        failure.path.append(shownOpenName(open->name));
-      });
+      return openFileFailure(hostErrorOf(errno), "read", open->name);
     }
   }
 }
@@ -281,9 +268,7 @@ Failure PosixFileSystem::close(FileHandle file) {
   if (open == openFiles_.end()) return failureOf(hostErrorOf(EBADF), "close");
   const std::string name = open->name;
   openFiles_.erase(open);
-  return failureOf(closeDescriptor(file), "close", [&name](Failure& failure) {
-    failure.path.append(shownOpenName(name));
-  });
+  return openFileFailure(closeDescriptor(file), "close", name);
 }
 
 Failure PosixFileSystem::closeAll() {
@@ -291,9 +276,7 @@ Failure PosixFileSystem::closeAll() {
   for (const OpenFile& open : openFiles_) {
     const HostError error = closeDescriptor(open.handle);
     if (first == HostError::none && error != HostError::none) {
-      first = failureOf(error, "close", [&](Failure& failure) {
-        failure.path.append(shownOpenName(open.name));
-      });
+      first = openFileFailure(error, "close", open.name);
     }
   }
   openFiles_.clear();

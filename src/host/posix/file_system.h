@@ -23,8 +23,9 @@ class PosixFileSystem : public FileSystem {
   ~PosixFileSystem() override;
 
   // Opens `name` as openConfig() does for a run without rights over other
-  // users' files, whatever the run's rights: how a test holds a file open.
-  Failure open(const DosPath& name, FileHandle& file);
+  // users' files, whatever the run's rights (how a test holds a file
+  // open); when `distrusting`, as openConfig() does for a privileged run.
+  Failure open(const DosPath& name, FileHandle& file, bool distrusting = false);
   Failure openConfig(const DosPath& name, FileHandle& file) override;
   Failure read(FileHandle file, std::span<char> buffer,
                std::size_t& count) override;
@@ -43,10 +44,6 @@ class PosixFileSystem : public FileSystem {
   ShownName show(const DosPath& name, Spelling spelling) override;
 
  private:
-  // Opens `name` as open() does; when `distrusting`, as openConfig() does
-  // for a privileged run.
-  Failure openFile(const DosPath& name, bool distrusting, FileHandle& file);
-
   struct OpenFile {
     FileHandle handle;
     std::string name;

@@ -178,56 +178,20 @@ UniqueFd openSpelled(const UniqueFd& start, const DosPath& path, Lookup lookup,
   return UniqueFd(::openat(atDescriptor(start), spelled.c_str(), flags));
 }
 
-// Finds the entry that `path` names, each part as for Lookup::open, and
-// opens it with `flags`: `spelling` gets the path to it from where the name
-// starts when the name opened as it stands, and otherwise its spelling in
-// its directory.
-HostError locate(const DosPath& path, int flags, UniqueFd& opened,
-                 std::string& spelling, std::string* unsafeWhy) {
-  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
-  UniqueFd directory;
-  if (HostError error = openStartOf(path, directory);
-      error != HostError::none) {
-    return error;
-  }
-  // The whole name spelled as it stands opens in one call, unless a
-  // privileged run must look at each link on the way to its directory.
-  const std::size_t directories = directoryParts(path);
-  if (directories == 0 || !runsPrivileged()) {
-    opened = openSpelled(directory, path, Lookup::open, path.parts.size(),
-                         flags, spelling);
-    if (opened.valid()) return HostError::none;
-  }
-  if (HostError error =
-          openDirectoryOf(path, Lookup::open, directory, unsafeWhy);
-      error != HostError::none) {
-    return error;
-  }
-  static const EntryName itself(".");
-  const EntryName& last = directories == path.parts.size()
-                              ? itself
-                              : path.parts.back().entry(Lookup::open);
-  return openEntry(atDescriptor(directory), last, Lookup::open, flags,
-                   FailedName::file, opened, &spelling);
-}
-
-// The answer when the file was found but may not be read: a file the
-// system refuses to open for reading is simply absent, unlike one that
-// this user cannot get to, which cannot be tested at all.
-HostError readingRefusal(int error) {
-  const HostError answer = hostErrorOf(error);
-  if (answer != HostError::accessDenied) return answer;
-  return HostError{HostError::Kind::unreadable, error};
-}
-
 // What a failed reopen through /proc/self/fd of a file just looked at
-// means. Without /proc the file could only be opened by name again: the
-// host lacks what the test needs. With it, a missing or stale file is one
-// that went away meanwhile, as a path-based file system (FUSE over a
-// directory that another program changes) says even while its cache
-// still showed it: the name is not there.
+// means. A file the system refuses to open for reading is simply absent,
+// unlike one that this user cannot get to, which cannot be tested at all.
+// Without /proc the file could only be opened by name again: the host
+// lacks what the test needs. With it, a missing or stale file is one that
+// went away meanwhile, as a path-based file system (FUSE over a directory
+// that another program changes) says even while its cache still showed
+// it: the name is not there.
 HostError reopenFailure(int error) {
-  if (error != ENOENT && error != ESTALE) return readingRefusal(error);
+  if (error != ENOENT && error != ESTALE) {
+    const HostError answer = hostErrorOf(error);
+    if (answer != HostError::accessDenied) return answer;
+    return HostError{HostError::Kind::unreadable, error};
+  }
   struct stat status;
   if (::stat("/proc/self/fd", &status) != 0 || !S_ISDIR(status.st_mode)) {
     return HostError::hostIncomplete;
@@ -509,10 +473,37 @@ HostError checkRename(const DosPath& from, const DosPath& to,
   return findOldKeepNewFree(checked, oldName, newName);
 }
 
+// `spelling` gets the path to the entry from where the name starts when
+// the name opened as it stands, and otherwise its spelling in its
+// directory.
 HostError lookAtDosPath(const DosPath& path, bool followLink, UniqueFd& looked,
                         std::string& spelling, std::string* unsafeWhy) {
-  return locate(path, O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW),
-                looked, spelling, unsafeWhy);
+  const int flags = O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+  if (!isHostDrive(path.drive)) return HostError::pathNotFound;
+  UniqueFd directory;
+  if (HostError error = openStartOf(path, directory);
+      error != HostError::none) {
+    return error;
+  }
+  // The whole name spelled as it stands opens in one call, unless a
+  // privileged run must look at each link on the way to its directory.
+  const std::size_t directories = directoryParts(path);
+  if (directories == 0 || !runsPrivileged()) {
+    looked = openSpelled(directory, path, Lookup::open, path.parts.size(),
+                         flags, spelling);
+    if (looked.valid()) return HostError::none;
+  }
+  if (HostError error =
+          openDirectoryOf(path, Lookup::open, directory, unsafeWhy);
+      error != HostError::none) {
+    return error;
+  }
+  static const EntryName itself(".");
+  const EntryName& last = directories == path.parts.size()
+                              ? itself
+                              : path.parts.back().entry(Lookup::open);
+  return openEntry(atDescriptor(directory), last, Lookup::open, flags,
+                   FailedName::file, looked, &spelling);
 }
 
 HostError openLooked(UniqueFd& looked, FileKind kind, UniqueFd& file) {
