@@ -10,10 +10,14 @@
 namespace vortelin {
 namespace {
 
+// The queue of the directory of `packet`, or its entry `entry`, as a
+// message names it.
 std::string queueName(FileSystem& files, const DosPath& packet,
-                      std::string_view entry) {
-  return files.showDirectory(packet, Spelling::full) + "/" +
-         std::string(queueDirectoryName) + "/" + std::string(entry);
+                      std::string_view entry = {}) {
+  std::string name =
+      files.showDirectory(packet, Spelling::full) + "/" + queueDirectoryName;
+  if (!entry.empty()) name.append("/").append(entry);
+  return name;
 }
 
 // Gives `waiting` the first free name of today's series of `packetExt`;
@@ -32,17 +36,14 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
         }
         return false;
       });
-  DatedSeries series(env.clock, config, packetExt);
-  bool finished = false;
-  series.search([&](const DatedCandidate& candidate) {
+  const auto take = [&](const DatedCandidate& candidate) {
     if (const ErrorCode code = errorNumberFor(candidate.path.verdict)) {
       raise(code, nameFaultText(candidate.path));
     }
     if (!candidateFree(env.files, candidate)) return false;
     const Failure failure = give(candidate.path);
     if (failure == HostError::alreadyExists) return false;  // given meanwhile
-    finished = true;
-    if (failure == HostError::notFound) return true;  // another run's now
+    if (failure == HostError::notFound) return true;        // another run's now
     raiseHostFailure(HostOperation::rename, failure);
     const std::string saved =
         queueName(env.files, packet, waiting.entry) + ", taken from " +
@@ -61,8 +62,8 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
       state.queueNotes.push_back(saved);
     }
     return true;
-  });
-  return finished;
+  };
+  return DatedSeries(env.clock, config, packetExt).search(take).has_value();
 }
 
 // What becomes of the packet `waiting` in the queue of the directory of
@@ -71,34 +72,28 @@ bool finishUnderDatedName(Env& env, const PacketConfig& config,
 void nameWaiting(Env& env, const PacketConfig& config, const DosPath& first,
                  WaitingPacket& waiting, const FileSystem::GiveName& give,
                  RunState& state) {
-  const Text* const extensions[] = {&config.firstExt, &config.secondExt};
-  if (waiting.anotherTaker) {
+  const auto waits = [&](const std::string& why) {
     state.queueNotes.push_back(queueName(env.files, first, waiting.entry) +
-                               " waits: taken a moment ago by a run on " +
-                               waiting.takenOn + ", left to it");
+                               " waits: " + why);
+  };
+  if (waiting.anotherTaker) {
+    waits("taken a moment ago by a run on " + waiting.takenOn + ", left to it");
     return;
   }
-  bool finished = false, ours = false;
-  for (const Text* ext : extensions) {
+  for (const Text* ext : {&config.firstExt, &config.secondExt}) {
     const DosPath packet = parseDosPath(packetNameOf(config, *ext));
     if (packet.parts.empty() ||
         !sameWithoutCase(waiting.takenFrom,
                          packet.parts.back().fullEntry.text)) {
       continue;
     }
-    ours = true;
-    finished =
-        finishUnderDatedName(env, config, packet, *ext, waiting, give, state);
-    break;
+    if (!finishUnderDatedName(env, config, packet, *ext, waiting, give,
+                              state)) {
+      waits(allNamesTakenWords());
+    }
+    return;
   }
-  if (!ours) {
-    state.queueNotes.push_back(queueName(env.files, first, waiting.entry) +
-                               " waits: taken from neither packet name of "
-                               "VORTELIN.DAT; left alone");
-  } else if (!finished) {
-    state.queueNotes.push_back(queueName(env.files, first, waiting.entry) +
-                               " waits: " + allNamesTakenWords());
-  }
+  waits("taken from neither packet name of VORTELIN.DAT; left alone");
 }
 
 }  // namespace
@@ -115,9 +110,7 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
             nameWaiting(env, config, first, waiting, give, state);
           }));
   if (!listing.refusal.empty()) {
-    state.queueRefusal = env.files.showDirectory(first, Spelling::full) + "/" +
-                         std::string(queueDirectoryName) + " " +
-                         listing.refusal +
+    state.queueRefusal = queueName(env.files, first) + " " + listing.refusal +
                          ": refused, so renames that need it cannot be made";
   }
   for (const std::string& stranger : listing.strangers.names) {
@@ -125,8 +118,7 @@ void finishWaitingPackets(Env& env, const PacketConfig& config,
                                ": not made by vortelin; left alone");
   }
   if (const std::size_t more = listing.strangers.unnamed()) {
-    state.queueNotes.push_back(env.files.showDirectory(first, Spelling::full) +
-                               "/" + std::string(queueDirectoryName) + ": " +
+    state.queueNotes.push_back(queueName(env.files, first) + ": " +
                                std::to_string(more) +
                                " more entries not made by vortelin; left "
                                "alone");

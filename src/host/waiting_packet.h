@@ -48,11 +48,11 @@ struct Strangers {
   std::size_t unnamed() const { return count - names.size(); }
 };
 
-// What the queue of a directory of packets holds.
 // The queue's directory in a packet directory (host/posix/packet_queue.h),
 // as every message names it.
 inline constexpr char queueDirectoryName[] = ".vortelin";
 
+// What the queue of a directory of packets holds.
 struct QueueListing {
   std::vector<WaitingPacket> waiting;
   // Entries that no run of vortelin made: left alone.

@@ -231,11 +231,6 @@ int ModelCalls::status(int directory, const char* name, struct stat& status) {
   return result;
 }
 
-int ModelCalls::statusOf(int fd, struct stat& status) {
-  if (killed_) return errno = EIO, -1;
-  return fs_.statusOf(fd, status);
-}
-
 int ModelCalls::makeDirectory(int directory, const char* name) {
   if (!admit(Call(CallKind::makeDirectory, directory, name))) return -1;
   return fs_.makeDirectory(directory, name, settings_.user);

@@ -120,7 +120,6 @@ class ModelCalls : public SpoolCalls {
   int rename(int fromDirectory, const char* from, int toDirectory,
              const char* to) override;
   int status(int directory, const char* name, struct stat& status) override;
-  int statusOf(int fd, struct stat& status) override;
   int makeDirectory(int directory, const char* name) override;
   int removeDirectory(int directory, const char* name) override;
   int openDirectory(int directory, const char* name) override;

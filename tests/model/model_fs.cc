@@ -140,13 +140,6 @@ int ModelFs::status(int dirFd, const char* name, struct stat& status) {
   return 0;
 }
 
-int ModelFs::statusOf(int fd, struct stat& status) {
-  const int id = inodeOf(fd);
-  if (id == 0) return errno = EBADF, -1;
-  fill(id, status);
-  return 0;
-}
-
 int ModelFs::link(int fromFd, const char* from, int toFd, const char* to) {
   const int fromDirectory = directoryOf(fromFd),
             toDirectory = directoryOf(toFd);

@@ -95,7 +95,6 @@ class ModelFs {
 
   // The calls, on descriptors of `process`.
   int status(int dirFd, const char* name, struct stat& status);
-  int statusOf(int fd, struct stat& status);
   int link(int fromFd, const char* from, int toFd, const char* to);
   int unlink(int dirFd, const char* name);
   int rename(int fromFd, const char* from, int toFd, const char* to,

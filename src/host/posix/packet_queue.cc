@@ -53,24 +53,6 @@ HostError nameFree(SpoolCalls& calls, int directory, const char* name) {
   return errno == ENOENT ? HostError() : hostErrorOf(errno);
 }
 
-// Holds off the terminating signals (TERM, HUP, INT, QUIT), through
-// `calls`, for as long as it lives: one that arrives meanwhile takes
-// effect, by the run's own handler, once it goes. For steps that must not
-// be parted, such as giving a file its new name and removing its old one.
-class HeldSignals {
- public:
-  explicit HeldSignals(SpoolCalls& calls) : calls_(calls) {
-    calls_.holdSignals(before_);
-  }
-  ~HeldSignals() { calls_.releaseSignals(before_); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  SpoolCalls& calls_;
-  sigset_t before_;
-};
-
 // The queue of one packet directory (packet_queue.h), through `calls`.
 class PacketQueue {
  public:
@@ -124,7 +106,7 @@ class PacketQueue {
       return hostErrorOf(error);
     }
     struct stat queue, directory;
-    if (calls_.statusOf(queue_.get(), queue) != 0 ||
+    if (calls_.status(queue_.get(), ".", queue) != 0 ||
         calls_.status(directory_, ".", directory) != 0) {
       return hostErrorOf(errno);
     }
@@ -243,32 +225,14 @@ class PacketQueue {
   // is told in `left`.
   HostError name(const std::string& entry, int toDirectory, const char* to,
                  std::string* left) {
-    {
-      // A kill between the link and the unlink leaves the packet under
-      // both names; a stop or a hang-up must not.
-      const HeldSignals held(calls_);
-      if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
-        // The queue name goes at once: the next run can tell that a packet
-        // left under both is saved only while the new name still holds it
-        // (standsUnder). The sync comes after: a journal keeps the two
-        // steps in order, and NFS makes each durable itself.
-        unlinkQueued(entry, left);
-      } else {
-        // Refused so, the link says that the file system cannot give a
-        // file a second name (rather than that this one cannot be made).
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-          return hostErrorOf(errno);
-        }
-        // Without links: `to` was free when this run took the lock, and
-        // only a run holding it gives names here (a mailer writes the
-        // fixed name, a tosser takes dated names away). A program of
-        // another kind creating this very name at this instant is the one
-        // risk left.
-        if (calls_.rename(queue_.get(), entry.c_str(), toDirectory, to) != 0) {
-          return hostErrorOf(errno);
-        }
-      }
-    }
+    // A kill between the link and the unlink leaves the packet under both
+    // names; a stop or a hang-up must not. One that arrives meanwhile
+    // takes effect, by the run's own handler, once both are done.
+    sigset_t before;
+    calls_.holdSignals(before);
+    const HostError error = giveName(entry, toDirectory, to, left);
+    calls_.releaseSignals(before);
+    if (error != HostError::none) return error;
     syncTellingLeft(toDirectory, calls_, left);
     return HostError::none;
   }
@@ -277,10 +241,10 @@ class PacketQueue {
   // directory (finishQueued()).
   HostError finish(const WaitingPacket& waiting, const char* to,
                    std::string* left) {
+    // An entry gone (notFound) was finished by another run first.
     struct stat status;
     if (calls_.status(queue_.get(), waiting.entry.c_str(), status) != 0) {
-      return errno == ENOENT ? HostError(HostError::notFound)
-                             : hostErrorOf(errno);
+      return hostErrorOf(errno);
     }
     if (takenElsewhereJustNow(waiting, status)) return HostError::notFound;
     bool stands = false;
@@ -309,8 +273,7 @@ class PacketQueue {
     }
     if (calls_.rename(queue_.get(), waiting.entry.c_str(), queue_.get(),
                       renamed.c_str()) != 0) {
-      return errno == ENOENT ? HostError(HostError::notFound)
-                             : hostErrorOf(errno);
+      return hostErrorOf(errno);
     }
     return name(renamed, directory_, to, left);
   }
@@ -340,6 +303,32 @@ class PacketQueue {
   }
 
  private:
+  // The steps of name() that the terminating signals wait for.
+  HostError giveName(const std::string& entry, int toDirectory, const char* to,
+                     std::string* left) {
+    if (calls_.link(queue_.get(), entry.c_str(), toDirectory, to) == 0) {
+      // The queue name goes at once: the next run can tell that a packet
+      // left under both is saved only while the new name still holds it
+      // (standsUnder). The sync comes after: a journal keeps the two steps
+      // in order, and NFS makes each durable itself.
+      unlinkQueued(entry, left);
+      return HostError::none;
+    }
+    // Refused so, the link says that the file system cannot give a file a
+    // second name (rather than that this one cannot be made).
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+      return hostErrorOf(errno);
+    }
+    // Without links: `to` was free when this run took the lock, and only a
+    // run holding it gives names here (a mailer writes the fixed name, a
+    // tosser takes dated names away). A program of another kind creating
+    // this very name at this instant is the one risk left.
+    if (calls_.rename(queue_.get(), entry.c_str(), toDirectory, to) != 0) {
+      return hostErrorOf(errno);
+    }
+    return HostError::none;
+  }
+
   // A file system without a free block or a free file slot may need one
   // for the queue, an entry in it or a name in the packet directory; and
   // FAT through FUSE has been seen to lose the file of a rename that found

@@ -39,20 +39,6 @@ int SpoolCalls::sync(int fd) {
   }
 }
 
-namespace {
-
-// The kinds of file system, as the mount table names them, that give a
-// file one name only.
-bool knownWithoutLinks(std::string_view type) {
-  for (const std::string_view kind :
-       {"vfat", "msdos", "exfat", "fuse.fusefat", "fuse.exfat", "fuse.fat"}) {
-    if (type == kind) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool SpoolCalls::linksWork(int directory) {
   struct stat status;
   if (::fstatat(directory, ".", &status, 0) != 0) return true;
@@ -69,7 +55,13 @@ bool SpoolCalls::linksWork(int directory) {
     while (fields >> field && field != "-") {
     }
     std::string type;
-    if (fields >> type) return !knownWithoutLinks(type);
+    if (!(fields >> type)) continue;
+    // The kinds of file system that give a file one name only.
+    for (const std::string_view kind :
+         {"vfat", "msdos", "exfat", "fuse.fusefat", "fuse.exfat", "fuse.fat"}) {
+      if (type == kind) return false;
+    }
+    return true;
   }
   return true;
 }

@@ -67,10 +67,6 @@ class SpoolCalls {
                               struct stat& status) {
     return ::fstatat(directory, name, &status, 0);
   }
-  // fstat() of an open descriptor.
-  virtual int statusOf(int fd, struct stat& status) {
-    return ::fstat(fd, &status);
-  }
   // mkdirat() of a directory that only its owner can enter.
   virtual int makeDirectory(int directory, const char* name) {
     return ::mkdirat(directory, name, 0700);
