@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 
 namespace vortelin {
 
@@ -10,38 +9,13 @@ namespace {
 
 using enum HostError::Kind;
 
-// The words for each kind of answer (in the order of HostError::Kind) when
-// no error number of the system gave it.
+// The words for each kind of answer when no error number of the system
+// gave it.
 constexpr std::string_view ownWords[] = {
-    "Success",                                          // none
-    "saved, but something was left",                    // savedButLeft
-    "No such file or directory",                        // notFound
-    "a directory of the path does not exist",           // pathNotFound
-    "the new name is taken",                            // alreadyExists
-    "Permission denied",                                // accessDenied
-    "Permission denied",                                // unreadable
-    "Is a directory",                                   // isDirectory
-    "not a regular file",                               // notRegularFile
-    "locked by another program",                        // sharingOrLock
-    "Invalid cross-device link",                        // crossDevice
-    "no such drive (the whole file tree is drive C:)",  // noSuchDrive
-    "the working directory cannot be used",             // noCurrentDirectory
-    "the name climbs above /",                          // aboveRoot
-    "vortelin holds the file open",                     // heldOpen
-    "Cannot allocate memory",                           // noMemory
-    "No space left on device",                          // noSpace
-    "the queue .vortelin cannot be used",               // stashUnusable
-    "the system lacks /proc/self/fd",                   // hostIncomplete
-    "another user may have written it",                 // untrustedFile
-    // unsafeLink
-    "a link of another user's into a directory of a different owner",
-    "refused by the system",  // other
-    "Read-only file system",  // writeProtected
-    "No medium found",        // driveNotReady
-    "Wrong medium type",      // unknownMedia
-    "Input/output error",     // deviceFailure
+#define VORTELIN_HOST_ANSWER_WORDS(kind, words) words,
+    VORTELIN_HOST_ANSWERS(VORTELIN_HOST_ANSWER_WORDS)
+#undef VORTELIN_HOST_ANSWER_WORDS
 };
-static_assert(std::size(ownWords) == deviceFailure + 1);
 
 // The kind that each error number of the system stands for; a missing name
 // (ENOENT) is told apart by the name it is about, and every other number is

@@ -12,6 +12,69 @@
 
 namespace vortelin {
 
+// Every kind of answer of a host call, one row each: its name, and the
+// words the host layer tells it in where no error number of the system
+// gave it (reasonFor). What each kind means:
+//   none                it worked
+//   savedButLeft        it worked, but something was left behind (a queue
+//                       name, the queue, an unsynced directory)
+//   notFound            the named file or entry itself does not exist
+//   pathNotFound        a directory of the path does not exist
+//   alreadyExists       the new name is taken (a case variant included)
+//   accessDenied        refused by permissions
+//   unreadable          the file is there; this user may not read it
+//   isDirectory         a file was asked for and the name is a directory
+//   notRegularFile      a regular file was asked for and the name is not
+//   sharingOrLock       another holder's lock or sharing mode excludes us
+//   crossDevice         the names lie on different devices
+//   noSuchDrive         a drive letter the host does not have
+//   noCurrentDirectory  the current directory cannot be used
+//   aboveRoot           a ".." of the name climbs above the root
+//   heldOpen            the name is that of a file the program holds open
+//   noMemory            the host ran out of memory
+//   noSpace             the file system is full (or the user's quota)
+//   stashUnusable       the queue of a rename cannot be used or was refused
+//   hostIncomplete      the host lacks what the call needs (/proc/self/fd)
+//   untrustedFile       a privileged run may not take the file as it stands
+//   unsafeLink          a link of another user's into a directory of a
+//                       different owner, which a privileged run refuses
+//   other               any other refusal
+// and the failures of the device itself:
+//   writeProtected      read-only medium or file system
+//   driveNotReady       no medium in the drive
+//   unknownMedia        medium of unknown type
+//   deviceFailure       any other failure of the device (I/O error)
+// clang-format off
+#define VORTELIN_HOST_ANSWERS(row)                                       \
+  row(none, "Success")                                                   \
+  row(savedButLeft, "saved, but something was left")                     \
+  row(notFound, "No such file or directory")                             \
+  row(pathNotFound, "a directory of the path does not exist")            \
+  row(alreadyExists, "the new name is taken")                            \
+  row(accessDenied, "Permission denied")                                 \
+  row(unreadable, "Permission denied")                                   \
+  row(isDirectory, "Is a directory")                                     \
+  row(notRegularFile, "not a regular file")                              \
+  row(sharingOrLock, "locked by another program")                        \
+  row(crossDevice, "Invalid cross-device link")                          \
+  row(noSuchDrive, "no such drive (the whole file tree is drive C:)")    \
+  row(noCurrentDirectory, "the working directory cannot be used")        \
+  row(aboveRoot, "the name climbs above /")                              \
+  row(heldOpen, "vortelin holds the file open")                          \
+  row(noMemory, "Cannot allocate memory")                                \
+  row(noSpace, "No space left on device")                                \
+  row(stashUnusable, "the queue .vortelin cannot be used")               \
+  row(hostIncomplete, "the system lacks /proc/self/fd")                  \
+  row(untrustedFile, "another user may have written it")                 \
+  row(unsafeLink,                                                        \
+      "a link of another user's into a directory of a different owner")  \
+  row(other, "refused by the system")                                    \
+  row(writeProtected, "Read-only file system")                           \
+  row(driveNotReady, "No medium found")                                  \
+  row(unknownMedia, "Wrong medium type")                                 \
+  row(deviceFailure, "Input/output error")
+// clang-format on
+
 // What a host call answered, in the host layer's own terms, together with
 // the error number of the system that gave the answer (0 when the host
 // layer found it by itself). Which error number of the program an answer
@@ -23,35 +86,9 @@ class HostError {
   // Unscoped, so that an answer without a number of the system is spelled
   // by its kind alone: HostError::notFound.
   enum Kind : unsigned char {
-    none,                // it worked
-    savedButLeft,        // it worked, but something was left behind (a
-                         // queue name, the queue, an unsynced directory)
-    notFound,            // the named file or entry itself does not exist
-    pathNotFound,        // a directory of the path does not exist
-    alreadyExists,       // the new name is taken (a case variant included)
-    accessDenied,        // refused by permissions
-    unreadable,          // the file is there; this user may not read it
-    isDirectory,         // a file was asked for and the name is a directory
-    notRegularFile,      // a regular file was asked for and the name is not
-    sharingOrLock,       // another holder's lock or sharing mode excludes us
-    crossDevice,         // the names lie on different devices
-    noSuchDrive,         // a drive letter the host does not have
-    noCurrentDirectory,  // the current directory cannot be used
-    aboveRoot,           // a ".." of the name climbs above the root
-    heldOpen,            // the name is that of a file the program holds open
-    noMemory,            // the host ran out of memory
-    noSpace,             // the file system is full (or the user's quota)
-    stashUnusable,       // the queue of a rename cannot be used or was refused
-    hostIncomplete,      // the host lacks what the call needs (/proc/self/fd)
-    untrustedFile,       // a privileged run may not take the file as it stands
-    unsafeLink,          // a link of another user's into a directory of a
-                         // different owner, which a privileged run refuses
-    other,               // any other refusal
-    // Device-level failures:
-    writeProtected,  // read-only medium or file system
-    driveNotReady,   // no medium in the drive
-    unknownMedia,    // medium of unknown type
-    deviceFailure,   // any other failure of the device itself (I/O error)
+#define VORTELIN_HOST_ANSWER_KIND(kind, words) kind,
+    VORTELIN_HOST_ANSWERS(VORTELIN_HOST_ANSWER_KIND)
+#undef VORTELIN_HOST_ANSWER_KIND
   };
 
   constexpr HostError(Kind kind = none, int number = 0) noexcept  // NOLINT
