@@ -50,16 +50,6 @@ constexpr std::string_view helpText =
     "Reporting problems: see the section of that name in the README "
     "in\n" VORTELIN_DOC_DIR ".\n";
 
-// As GNU programs give it: the version, the copyright, the licence.
-std::string makeVersionText() {
-  return std::string("vortelin " VORTELIN_VERSION "\n") + copyrightNotice +
-         "\n"
-         "License Expat: the MIT License "
-         "<https://spdx.org/licenses/MIT.html>.\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
-}
-
 }  // namespace
 
 CommandLine readCommandLine(int argc, const char* const* argv) {
@@ -83,8 +73,15 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
 }
 
 std::string_view usageText() { return helpText; }
+// As GNU programs give it: the version, the copyright, the licence.
 std::string_view versionText() {
-  static const std::string text = makeVersionText();
+  static const std::string text =
+      std::string("vortelin " VORTELIN_VERSION "\n") + copyrightNotice +
+      "\n"
+      "License Expat: the MIT License "
+      "<https://spdx.org/licenses/MIT.html>.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
   return text;
 }
 // The first line of the help.

@@ -129,7 +129,7 @@ class Checker {
               "lines end in LF alone, as a Linux editor ends them; a run reads "
               "CR LF, so it finds one line and stops with error 62 (mend it "
               "with: " +
-              mendCommand() + ")");
+              mend_ + ")");
     }
     const bool mixed = hasCr && checkMixedLineEnds(text);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -153,10 +153,6 @@ class Checker {
       problem(file_ + "ends after line " + std::to_string(lines_.size()) +
               "; a run needs four lines and stops with error 62");
     }
-  }
-  // The command that mends the line ends, for this file.
-  static std::string mendCommand() {
-    return std::string(lineEndMend) + " " + std::string(configFileName);
   }
   // Tells, line by line, of lines that end in LF alone among lines that
   // end in CR LF; false when there are none.
@@ -186,7 +182,7 @@ class Checker {
             "finds " +
             std::to_string(lines_.size()) +
             (lines_.size() == 1 ? " line" : " lines") +
-            " and stops with error 62 (mend it with: " + mendCommand() + ")");
+            " and stops with error 62 (mend it with: " + mend_ + ")");
     return true;
   }
   // What the file names, as a run would meet it.
@@ -450,6 +446,9 @@ class Checker {
 
   Env& env_;
   const std::string file_ = std::string(configFileName) + ": ";
+  // The command that mends the line ends, for this file.
+  const std::string mend_ =
+      std::string(lineEndMend) + " " + std::string(configFileName);
   // The files as the run would leave them, packet by packet.
   DryRunFileSystem dry_{env_.files};
   // The packet of each extension.
