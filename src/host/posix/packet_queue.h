@@ -56,11 +56,10 @@ void tidyQueue(int directory, SpoolCalls& calls);
 // FileSystem::finishQueue. REQUIRES: `to` names an entry of that
 // directory.
 HostError listWaitingPackets(const DosPath& packet, QueueListing& listing,
-                             SpoolCalls& calls = hostSpoolCalls());
+                             SpoolCalls& calls);
 HostError finishWaitingPacket(const DosPath& packet,
                               const WaitingPacket& waiting, const DosPath& to,
-                              SpoolCalls& calls = hostSpoolCalls(),
-                              std::string* left = nullptr);
-void tidyQueueOf(const DosPath& packet, SpoolCalls& calls = hostSpoolCalls());
+                              SpoolCalls& calls, std::string* left);
+void tidyQueueOf(const DosPath& packet, SpoolCalls& calls);
 
 }  // namespace vortelin

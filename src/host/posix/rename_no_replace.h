@@ -149,7 +149,7 @@ void syncTellingLeft(int directory, SpoolCalls& calls, std::string* left);
 // machine at a time gives names in the directory (a lock on it). Where
 // it has no hard links, the packet is renamed onto `to`, found free under
 // the lock, in one step. Where it has them, the packet is taken into the
-// queue of `fromDirectory` (PacketQueue) under a name no other run makes,
+// queue of `fromDirectory` (packet_queue.h) under a name no other run makes,
 // then linked to `to` and its queue name goes. No step removes or replaces
 // a name of a file that does not stand under another one. A packet taken
 // that could not be named waits in the queue for the next run;
