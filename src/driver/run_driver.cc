@@ -212,11 +212,7 @@ int runDriver(Env& host, const RunOptions& options, Console* console) {
 }
 
 void RunState::somethingToSay() {
-  if (heldReport == nullptr) return;
-  if (const ErrorCode code =
-          errorNumberFor(HostOperation::output, heldReport->letOut())) {
-    raise(code, FailureCause{"write to standard output: Input/output error"});
-  }
+  if (heldReport != nullptr) raiseOutputFailure(heldReport->letOut());
 }
 
 void reportTrapped(Console& console, ErrorCode code) {

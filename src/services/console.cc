@@ -148,11 +148,7 @@ void Console::writeRedirected(const Text& text, bool endLine) {
   if (endLine) newLine();
   if (bytes.empty()) return;
   // A refused or short write is no failure of the run; a failing device is.
-  if (const ErrorCode code =
-          errorNumberFor(HostOperation::output, output_.write(bytes))) {
-    // Only a failure of the device itself is numbered: EIO.
-    raise(code, FailureCause{"write to standard output: Input/output error"});
-  }
+  raiseOutputFailure(output_.write(bytes));
 }
 
 void Console::writeCharacter(unsigned char code) {

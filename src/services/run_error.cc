@@ -101,6 +101,14 @@ void raiseHostFailure(HostOperation operation, const Failure& failure,
   }
 }
 
+void raiseOutputFailure(HostError error, SourceLocation where) {
+  // Only a failure of the device itself is numbered: EIO.
+  if (const ErrorCode code = errorNumberFor(HostOperation::output, error)) {
+    raise(code, FailureCause{"write to standard output: Input/output error"},
+          where);
+  }
+}
+
 MemoryReserve::MemoryReserve() {
   // Straight from the C library: even a failing allocation through new
   // needs memory, for the std::bad_alloc that it throws.

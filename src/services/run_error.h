@@ -146,6 +146,12 @@ struct RunError {
 void raiseHostFailure(HostOperation operation, const Failure& failure,
                       SourceLocation where = SourceLocation::current());
 
+// Raises the number that the host's answer `error` to a write of the report
+// raises in HostOperation::output, telling of the failed write; returns when
+// it raises none.
+void raiseOutputFailure(HostError error,
+                        SourceLocation where = SourceLocation::current());
+
 // The cause that the host's `failure` tells; empty when it tells nothing.
 FailureCause causeOf(const Failure& failure) noexcept;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace vortelin {
 namespace {
 
@@ -69,6 +71,21 @@ TEST(ErrorNumberForTest, EveryVerdictOfAFullForm) {
   EXPECT_EQ(errorNumberFor(NameVerdict::ok), 0);
   EXPECT_EQ(errorNumberFor(NameVerdict::badName), 64);
   EXPECT_EQ(errorNumberFor(NameVerdict::noCurrentDirectory), 68);
+}
+
+TEST(RaiseOutputFailureTest, OnlyAFailingDeviceRaisesAndTellsOfTheWrite) {
+  raiseOutputFailure(HostError::none);
+  raiseOutputFailure(HostError(HostError::other, EPIPE));
+  try {
+    raiseOutputFailure(HostError(HostError::deviceFailure, EIO));
+    ADD_FAILURE() << "nothing raised";
+  } catch (const RunError& failure) {
+    EXPECT_EQ(failure.code, 57);
+    EXPECT_EQ(failure.cause.text(),
+              "write to standard output: Input/output error");
+    // Located at the write's caller, not in the helper.
+    EXPECT_STREQ(failure.where.file_name(), __FILE__);
+  }
 }
 
 TEST(ErrorTextTest, EveryNumberHasItsText) {
