@@ -85,7 +85,6 @@ void Console::release() {
   if (!fitted_) keepLastLineInSight();
   sendDrawing(true);
   touched_ = false;
-  terminalRow_ = terminalColumn_ = 0;
   output_.setRestoreText({});
 }
 
@@ -154,8 +153,7 @@ void Console::writeRedirected(const Text& text, bool endLine) {
 void Console::writeCharacter(unsigned char code) {
   switch (code) {
     case bell:
-      unsent_ += static_cast<char>(bell);
-      ++unsentBells_;
+      unsent_ += bell;
       break;
     case '\t':
       do {
@@ -291,12 +289,13 @@ void Console::sendDrawing(bool releasing) {
     if (fitted_ && !redrawWhole_) {
       bytes = unsent_;
     } else {
-      // The bells rang in the operation; every shown row is drawn afresh,
-      // from memory, which cannot go wrong whatever the operation did.
-      bytes.assign(static_cast<std::size_t>(unsentBells_),
-                   static_cast<char>(bell));
+      // The bells rang in the operation (no glyph holds the bell's byte);
+      // every shown row is drawn afresh, from memory, which cannot go wrong
+      // whatever the operation did.
+      bytes.assign(std::count(unsent_.begin(), unsent_.end(), bell), bell);
       if (redrawWhole_) bytes += setupText() + clearTerminal;
-      followCursor();
+      // The view follows the cursor, by as few rows as it must.
+      viewTop_ = std::clamp(viewTop_, row_ - shownRows_ + 1, row_);
       bytes += shownRowsText();
       terminalRow_ = terminalColumn_ = 0;
     }
@@ -314,7 +313,6 @@ void Console::sendDrawing(bool releasing) {
     redrawWhole_ = true;
   }
   unsent_.clear();
-  unsentBells_ = 0;
   redrawWhole_ = false;
 }
 
@@ -332,14 +330,6 @@ void Console::keepLastLineInSight() {
   if (last < 1 || row_ - last + 1 <= shownRows_) return;
   row_ = last + 1;
   viewTop_ = std::max(1, row_ - shownRows_ + 1);
-}
-
-void Console::followCursor() {
-  if (row_ < viewTop_) {
-    viewTop_ = row_;
-  } else if (row_ > viewTop_ + shownRows_ - 1) {
-    viewTop_ = row_ - shownRows_ + 1;
-  }
 }
 
 std::string Console::setupText() const {

@@ -72,7 +72,6 @@ class Console {
   void takeTerminalSize();
   void positionTerminal(int row, int column);
   void sendDrawing(bool releasing);
-  void followCursor();
   void keepLastLineInSight();
   std::string setupText() const;
   std::string shownRowsText() const;
@@ -92,8 +91,7 @@ class Console {
   bool touched_ = false;
   int terminalRow_ = 0;  // where the terminal's cursor is; 0 when unknown
   int terminalColumn_ = 0;
-  std::string unsent_;  // drawn by the current operation, sent at its end
-  int unsentBells_ = 0;
+  std::string unsent_;     // drawn by the current operation, sent at its end
   unsigned drawnFor_ = 0;  // the terminal's generation that was drawn on
   bool redrawWhole_ = false;
   // What the terminal shows of the grid: the columns 1 to shownColumns_ of
