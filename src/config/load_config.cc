@@ -2,6 +2,7 @@
 
 #include <new>
 #include <span>
+#include <utility>
 
 #include "dos/dos_path.h"
 #include "services/run_error.h"
@@ -11,16 +12,8 @@ namespace vortelin {
 namespace {
 
 constexpr std::size_t bufferSize = 4096;
-constexpr int nul = 0x00;
-constexpr int lf = 0x0A;
-constexpr int cr = 0x0D;
+// The mark that ends a DOS text file wherever it stands.
 constexpr int endMark = 0x1A;
-
-Text directoryOf(const Text& line) {
-  // Only the backslash ends a directory: "C:" and "C:/PKT/" get one too.
-  if (line.empty() || line.back() == '\\') return line;
-  return joinText(line, "\\");
-}
 
 // The cause of `failure`, raised while line `lineNumber` (1 to 4) was read
 // after `sawLf` told whether an earlier line held an LF, as the person who
@@ -98,12 +91,12 @@ Text LineReader::readLine() {
   // LF of this line stays in the line.
   int previous = noByte;
   for (; byte != endOfFile; previous = byte, byte = nextByte()) {
-    if (byte == nul) continue;
-    if (byte == cr && previous != lf) {
+    if (byte == '\0') continue;
+    if (byte == '\r' && previous != '\n') {
       // The line has ended: at the bound, an LF after it is left for the
       // next line, which then stops there.
       const int after = consumed_ == maxBytesRead ? endOfFile : nextByte();
-      if (after != lf && after != endOfFile) putBack_ = after;
+      if (after != '\n' && after != endOfFile) putBack_ = after;
       sawCrEnd_ = true;
       break;
     }
@@ -186,7 +179,12 @@ Text upperAscii(const Text& text) {
 PacketConfig packetConfigOf(const Text (&lines)[4]) {
   // The base name ends before its first period; each extension is cut.
   const Text base = upperAscii(lines[1]);
-  return {directoryOf(upperAscii(lines[0])), base.substr(0, base.find('.')),
+  // Only the backslash ends a directory: "C:" and "C:/PKT/" get one too.
+  Text directory = upperAscii(lines[0]);
+  if (!directory.empty() && directory.back() != '\\') {
+    directory = joinText(directory, "\\");
+  }
+  return {std::move(directory), base.substr(0, base.find('.')),
           upperAscii(lines[2]).substr(0, maxExtensionLength),
           upperAscii(lines[3]).substr(0, maxExtensionLength)};
 }
