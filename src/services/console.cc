@@ -26,12 +26,6 @@ std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// The column behind the tab that starts at `column`: the next one after a
-// multiple of 8, at least one further on.
-long columnAfterTab(long column) {
-  return ((column - 1) / tabWidth + 1) * tabWidth + 1;
-}
-
 // The generations seen through a HeldOutput once it is let out: one ahead
 // of the output's own, so that a drawing made while held is refused and
 // the console draws the whole screen.
@@ -125,9 +119,10 @@ void Console::writeRedirected(const Text& text, bool endLine) {
         break;
       case '\t':
         // The output column follows the tab stops that a tab on the screen
-        // would reach, so the fit rule sees the line as the screen would.
+        // would reach, so the fit rule sees the line as the screen would:
+        // the next one after a multiple of 8, at least one further on.
         bytes += ch;
-        outputColumn_ = columnAfterTab(outputColumn_);
+        outputColumn_ = ((outputColumn_ - 1) / tabWidth + 1) * tabWidth + 1;
         break;
       case '\n':
       case '\r':
