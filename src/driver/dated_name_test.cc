@@ -100,7 +100,7 @@ TEST(DatedSeriesTest, PassingEveryCandidateIsTheLimitInItsOwnWords) {
   EXPECT_EQ(series.allTakenText(files),
             "all nine names of today are taken (SPOOL/OU060190.MSG to "
             "SPOOL/OU060190.MS9)");
-  EXPECT_EQ(dailyLimitInWords(), "nine");
+  EXPECT_EQ(allNamesTakenWords(), "all nine names of today are taken");
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ const char* const lineRoles[configLines] = {
     "the packet directory", "the base name", "the first extension",
     "the second extension"};
 
-std::string stopsWith(const RunError& failure) {
-  return "a run stops with error " + std::to_string(failure.code);
+std::string stopsWith(ErrorCode code) {
+  return "a run stops with error " + std::to_string(code);
 }
 
 class Checker {
@@ -201,7 +201,7 @@ class Checker {
     try {
       finishWaitingPackets(dryEnv, config, state);
     } catch (const RunError& failure) {
-      problem("waiting packets: " + stopsWith(failure) + ": " +
+      problem("waiting packets: " + stopsWith(failure.code) + ": " +
               std::string(failure.cause.text()));
     }
     tellPacket(config, config.firstExt, packets_[0]);
@@ -338,15 +338,15 @@ class Checker {
     unwritable_ = answer;
     const std::string path =
         env_.files.showDirectory(packets_[0], Spelling::full);
-    problemAt(1, (answer == HostError::writeProtected
-                      ? "the packet directory '" + path +
-                            "' is on a read-only file system"
-                      : "this user may not write in the packet directory '" +
-                            path + "'") +
-                     "; a run stops with error " +
-                     std::to_string(
-                         errorNumberFor(HostOperation::rename, answer.error)) +
-                     " at a packet's rename");
+    const std::string why =
+        answer == HostError::writeProtected
+            ? "the packet directory '" + path +
+                  "' is on a read-only file system"
+            : "this user may not write in the packet directory '" + path + "'";
+    problemAt(
+        1, why + "; " +
+               stopsWith(errorNumberFor(HostOperation::rename, answer.error)) +
+               " at a packet's rename");
   }
   void tellPacket(const PacketConfig& config, const Text& packetExt,
                   const DosPath& packet) {
@@ -409,7 +409,7 @@ class Checker {
           break;
         }
       }
-      problem(said + "there; " + stopsWith(failure) + joint +
+      problem(said + "there; " + stopsWith(failure.code) + joint +
               std::string(cause));
     }
   }

@@ -70,8 +70,7 @@ RunError caughtFailure(SourceLocation where = SourceLocation::current()) {
 
 // The notes of the run's end on standard error, once the terminal is left
 // as it was found.
-void tellEnd(Env& env, const RunOptions& options, const RunState& state,
-             const FailureCause& cause) {
+void tellEnd(Env& env, const RunState& state, const FailureCause& cause) {
   const auto noteEach = [&env](NotePriority priority,
                                const std::vector<std::string>& notes) {
     for (const std::string& note : notes) env.errors.note(priority, note);
@@ -89,7 +88,7 @@ void tellEnd(Env& env, const RunOptions& options, const RunState& state,
     noteEach(NotePriority::warning, state.warnings);
     if (!cause.empty()) env.errors.note(NotePriority::error, cause.text());
   }
-  if (options.dryRun) {
+  if (state.dryRun) {
     env.errors.note(NotePriority::warning,
                     "dry run: nothing was renamed; the report shows what a "
                     "run would do");
@@ -204,7 +203,7 @@ int runDriver(Env& host, const RunOptions& options, Console* console) {
     end = RunEnd::savedButLeft;
   }
   try {
-    tellEnd(env, options, state, cause);
+    tellEnd(env, state, cause);
   } catch (const std::bad_alloc&) {
     // The notes are lost; the run has ended as its report says.
   }

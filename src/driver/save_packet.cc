@@ -115,16 +115,16 @@ void saveAs(Env& env, const DosPath& packet, const DosPath& to,
   std::string fromShown = told ? shown(packet) : std::string();
   std::string leftByRename;
   renameFile(env.files, packet, to, &leftByRename);
-  const std::string saved =
-      told ? "saved " + fromShown + " as " + shown(to) : std::string();
-  std::string left;
+  if (told) {
+    const std::string saved = "saved " + fromShown + " as " + shown(to);
+    if (!state.dryRun) state.saved.push_back(saved);
+  }
   if (!leftByRename.empty()) {
     // Gone from under its name: its directory as it stands.
     if (fromShown.empty()) fromShown = shown(packet);
-    left = fromShown + " saved as " + shown(to) + ", but " + leftByRename;
+    state.leftBehind.push_back(fromShown + " saved as " + shown(to) + ", but " +
+                               leftByRename);
   }
-  if (!saved.empty() && !state.dryRun) state.saved.push_back(saved);
-  if (!left.empty()) state.leftBehind.push_back(left);
 }
 
 }  // namespace
@@ -149,11 +149,6 @@ std::string DatedSeries::allTakenText(FileSystem& files) const {
   return allNamesTakenWords() + " (" +
          files.show(firstPassed_, Spelling::given).path + " to " +
          files.show(lastPassed_, Spelling::given).path + ")";
-}
-
-std::string allNamesTakenWords() {
-  return "all " + std::string(dailyLimitInWords()) +
-         " names of today are taken";
 }
 
 bool candidateFree(FileSystem& files, const DatedCandidate& candidate) {

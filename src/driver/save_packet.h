@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "config/load_config.h"
 #include "dos/dos_path.h"
@@ -75,15 +74,12 @@ class DatedSeries {
   DosPath lastPassed_;
 };
 
-// The day's limit in words, as the messages say it ("nine").
-constexpr std::string_view dailyLimitInWords() {
-  static_assert(dailyPacketLimit == 9, "the words follow the limit");
-  return "nine";
-}
-
 // "all nine names of today are taken": the words of every message that
 // tells of the day's limit.
-std::string allNamesTakenWords();
+inline std::string allNamesTakenWords() {
+  static_assert(dailyPacketLimit == 9, "the words follow the limit");
+  return "all nine names of today are taken";
+}
 
 // Whether `candidate` counts as free: no file that opens stands under its
 // name. A directory counts as free, as DOS's existence test has it; the
