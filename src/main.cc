@@ -15,20 +15,17 @@ int main(int argc, char** argv) {
   // a refusal reads no file and draws no screen.
   const CommandLine line = readCommandLine(argc, argv);
   StandardError& errors = posixStandardError();
-  switch (line.action) {
-    case CommandAction::help:
-    case CommandAction::version: {
-      const std::string_view text =
-          line.action == CommandAction::help ? usageText() : versionText();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return 0;
-    }
-    case CommandAction::refuse:
-      errors.note(NotePriority::error, line.fault);
-      errors.line(NotePriority::error, usageLine());
-      return commandLineFailureStatus;
-    case CommandAction::run:
-      break;
+  if (line.action == CommandAction::help ||
+      line.action == CommandAction::version) {
+    const std::string_view text =
+        line.action == CommandAction::help ? usageText() : versionText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (line.action == CommandAction::refuse) {
+    errors.note(NotePriority::error, line.fault);
+    errors.line(NotePriority::error, usageLine());
+    return commandLineFailureStatus;
   }
   if (line.options.directory) {
     const std::string reason = enterDirectory(*line.options.directory);
