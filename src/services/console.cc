@@ -53,10 +53,6 @@ void Console::clearScreen() {
   sendDrawing(false);
 }
 
-void Console::printText(const Text& text) { print(text, false); }
-
-void Console::printLine(const Text& text) { print(text, true); }
-
 int Console::cursorRow() const {
   if (column_ <= width_) return row_;
   return row_ >= height_ - 1 ? height_ - 1 : row_ + 1;

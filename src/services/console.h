@@ -32,9 +32,9 @@ class Console {
   // Blanks every cell; the cursor goes to row 1, column 1.
   void clearScreen();
   // Writes `text` by the fit rule and the character rules.
-  void printText(const Text& text);
+  void printText(const Text& text) { print(text, false); }
   // printText, then a line end.
-  void printLine(const Text& text);
+  void printLine(const Text& text) { print(text, true); }
   // The row of the next character, 1 to height().
   int cursorRow() const;
   // The column of the next character, 1 to width().
