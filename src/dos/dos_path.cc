@@ -23,30 +23,22 @@ bool acceptable(char c) {
          wildcards.find(c) == std::string_view::npos;
 }
 
-// The full form of one part, upper case, with a period put in before a
-// ninth character of the name, written to the empty `full` (whose length
-// is the base name's until a period stands in it). The fault when the part
-// holds a second period: one of its own (secondPeriod), or one after a base
-// name longer than eight characters (longBase).
+// The full form of one part, upper case, with a period put in before the
+// ninth character of a base name longer than eight, written to the empty
+// `full`. The fault when the part holds a second period: one of its own
+// (secondPeriod), or one after a base name longer than eight characters
+// (longBase).
 NameFault fullPartOf(std::string_view part, std::string& full) {
-  bool hasPeriod = false;
-  bool periodPutIn = false;
-  NameFault fault = NameFault::none;
-  for (char c : part) {
-    if (c != '.' && !hasPeriod && full.size() == maxBaseLength) {
-      full += '.';
-      hasPeriod = true;
-      periodPutIn = true;
-    }
-    if (c == '.') {
-      if (hasPeriod && fault == NameFault::none) {
-        fault = periodPutIn ? NameFault::longBase : NameFault::secondPeriod;
-      }
-      hasPeriod = true;
-    }
-    full += upperCaseOf(c);
+  for (char c : part) full += upperCaseOf(c);
+  const std::size_t baseLength = std::min(part.find('.'), part.size());
+  const bool hasPeriod = baseLength < part.size();
+  if (baseLength > maxBaseLength) {
+    full.insert(maxBaseLength, 1, '.');
+    return hasPeriod ? NameFault::longBase : NameFault::none;
   }
-  return fault;
+  return hasPeriod && part.find('.', baseLength + 1) != std::string_view::npos
+             ? NameFault::secondPeriod
+             : NameFault::none;
 }
 
 }  // namespace

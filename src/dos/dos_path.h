@@ -4,7 +4,6 @@
 #include <array>
 #include <climits>
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -209,10 +208,11 @@ enum class LookupAnswer {
   failed,
 };
 
-// Finds the entry of `directory` that `name`, a part's entry name, stands
-// for: the entry spelled exactly so when there is one that can be used;
-// otherwise the entry that an EntrySearch finds for it. `entry` gets its
-// spelling. The rules of every lookup; `directory` answers two questions:
+// Finds the entry of `directory` that `name`, a part's entry name (which
+// holds no separator and no NUL: the parser cut them out), stands for: the
+// entry spelled exactly so when there is one that can be used; otherwise the
+// entry that an EntrySearch finds for it. `entry` gets its spelling. The rules
+// of every lookup; `directory` answers two questions:
 //   LookupAnswer tryExactly(const std::string& name): found when the entry
 //     spelled exactly `name` exists and can be used, notFound when not;
 //   LookupAnswer scan(std::span<EntrySearch* const> searches): lets every
@@ -221,10 +221,6 @@ enum class LookupAnswer {
 template <typename Directory>
 LookupAnswer findEntry(Directory& directory, const EntryName& name,
                        Lookup lookup, std::string& entry) {
-  if (name.text.find_first_of(std::string_view("/\0", 2)) !=
-      std::string_view::npos) {
-    return LookupAnswer::notFound;
-  }
   // A name too long for any entry may still be found by its short form.
   if (name.nameable) {
     const LookupAnswer answer = directory.tryExactly(name.text);
