@@ -43,6 +43,22 @@ TEST(OpenEntry, MissingEntryIsReportedForItsRole) {
             HostError::notFound);
 }
 
+// A part is one entry: a name that holds a separator or a NUL is nobody's
+// entry, even where the path it would spell stands, so that no caller's
+// name can reach past the directory it is looked up in.
+TEST(OpenEntry, NameWithSeparatorOrNulStandsForNoEntry) {
+  ScratchDirectory scratch;
+  scratch.addFile("A/B", "inside");
+  const UniqueFd directory(::open(scratch.path().c_str(), O_PATH));
+  for (const std::string& name : {std::string("A/B"), std::string("A\0B", 3)}) {
+    UniqueFd fd;
+    EXPECT_EQ(openEntry(directory.get(), EntryName(name), Lookup::rename,
+                        O_RDONLY, FailedName::file, fd),
+              HostError::notFound)
+        << name;
+  }
+}
+
 class ScanDirectoryTest : public ::testing::Test {
  protected:
   UniqueFd openScratch(int flags) {
