@@ -15,21 +15,6 @@
 namespace vortelin {
 namespace {
 
-// Puts `fd` in the place of standard input while it lives.
-class StandardInputAt {
- public:
-  explicit StandardInputAt(int fd) : saved_(::dup(STDIN_FILENO)) {
-    ::dup2(fd, STDIN_FILENO);
-  }
-  ~StandardInputAt() {
-    ::dup2(saved_, STDIN_FILENO);
-    ::close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 // Reads from `fd` until `count` bytes have come or none come for a while.
 std::string readSome(int fd, std::size_t count) {
   std::string bytes;
@@ -47,7 +32,7 @@ TEST(PosixKeyboardTest, ReadsOneUnechoedKeyTypedAfterTheWaitBegan) {
   const int screen = terminal.screen;
   const int keyboard = terminal.user;
   ASSERT_GE(keyboard, 0);
-  StandardInputAt input(keyboard);
+  testing::StandardDescriptorAt input(STDIN_FILENO, keyboard);
   PosixKeyboard waiter;
   EXPECT_TRUE(waiter.isTerminal());
 
@@ -82,7 +67,7 @@ TEST(PosixKeyboardTest, ElsewhereReadsOneByte) {
   ASSERT_EQ(::pipe(ends), 0);
   ASSERT_EQ(::write(ends[1], "kl", 2), 2);
   {
-    StandardInputAt input(ends[0]);
+    testing::StandardDescriptorAt input(STDIN_FILENO, ends[0]);
     PosixKeyboard keyboard;
     EXPECT_FALSE(keyboard.isTerminal());
     keyboard.waitForKey();

@@ -18,23 +18,6 @@
 namespace vortelin {
 namespace {
 
-// Puts `fd` in the place of standard output while it lives. Nothing may be
-// reported meanwhile, since the test's own output would go there too.
-class StandardOutputAt {
- public:
-  explicit StandardOutputAt(int fd) : saved_(::dup(STDOUT_FILENO)) {
-    ::fflush(stdout);
-    ::dup2(fd, STDOUT_FILENO);
-  }
-  ~StandardOutputAt() {
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 std::string readAvailable(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::string bytes;
@@ -77,7 +60,7 @@ TEST(PosixStandardOutputTest, APipeIsNoTerminalAndGetsEveryByte) {
   WindowSize size;
   HostError written;
   {
-    StandardOutputAt redirected(ends[1]);
+    testing::StandardDescriptorAt redirected(STDOUT_FILENO, ends[1]);
     PosixStandardOutput output;
     terminal = output.isTerminal();
     size = output.windowSize();
@@ -105,12 +88,12 @@ TEST(PosixStandardOutputTest, RefusedAndShortWritesAreIgnored) {
   const std::string big(1 << 20, 'x');
   HostError intoFull, intoClosed;
   {
-    StandardOutputAt redirected(full[1]);
+    testing::StandardDescriptorAt redirected(STDOUT_FILENO, full[1]);
     PosixStandardOutput output;
     intoFull = output.write(big);
   }
   {
-    StandardOutputAt redirected(closed[1]);
+    testing::StandardDescriptorAt redirected(STDOUT_FILENO, closed[1]);
     PosixStandardOutput output;
     intoClosed = output.write("lost");
   }
@@ -176,7 +159,7 @@ TEST(PosixStandardOutputTest, WritesLinesForTheJournalOnlyToItsOwnStream) {
     bool journal;
     {
       JournalStreamSetting setting(c.setting);
-      StandardOutputAt redirected(ends[1]);
+      testing::StandardDescriptorAt redirected(STDOUT_FILENO, ends[1]);
       PosixStandardOutput output;
       journal = output.journalStream();
       output.write("Done ...\r\n\r\n");
@@ -198,7 +181,7 @@ TEST(PosixStandardOutputTest, ATerminalIsNoJournalStream) {
   testing::PseudoTerminal terminal;
   ASSERT_GE(terminal.user, 0);
   JournalStreamSetting setting(deviceAndInode(terminal.user));
-  StandardOutputAt redirected(terminal.user);
+  testing::StandardDescriptorAt redirected(STDOUT_FILENO, terminal.user);
   PosixStandardOutput output;
   const bool journal = output.journalStream();
   const bool isTerminal = output.isTerminal();
@@ -224,7 +207,7 @@ TEST(PosixStandardOutputTest, OnATerminal) {
   HostError afterHangUp;
   std::string shown;
   {
-    StandardOutputAt redirected(terminal.user);
+    testing::StandardDescriptorAt redirected(STDOUT_FILENO, terminal.user);
     PosixStandardOutput output;
     isTerminal = output.isTerminal();
     size = output.windowSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +27,28 @@ struct PseudoTerminal {
 
   int screen = -1;
   int user = -1;
+};
+
+// Puts `fd` in the place of the descriptor `standard` (standard input or
+// output) while it lives. Nothing may be reported through `standard`
+// meanwhile, since the test's own output would go there too.
+class StandardDescriptorAt {
+ public:
+  StandardDescriptorAt(int standard, int fd)
+      : standard_(standard), saved_(::dup(standard)) {
+    ::fflush(stdout);
+    ::dup2(fd, standard);
+  }
+  ~StandardDescriptorAt() {
+    ::dup2(saved_, standard_);
+    ::close(saved_);
+  }
+  StandardDescriptorAt(const StandardDescriptorAt&) = delete;
+  StandardDescriptorAt& operator=(const StandardDescriptorAt&) = delete;
+
+ private:
+  int standard_;
+  int saved_;
 };
 
 }  // namespace vortelin::testing
